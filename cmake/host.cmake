@@ -1,0 +1,39 @@
+# Linux: the product's sources against the stand-in kernel32, for unit tests,
+# sanitizers, fuzzing and benchmarks.
+add_compile_options(-Wall -Wextra)
+if(RUNWAIT_SANITIZE)
+  add_compile_options(-fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=address,undefined)
+endif()
+
+add_library(standin STATIC
+  platform/standin/process.cpp
+  platform/standin/console.cpp)
+target_include_directories(standin PUBLIC ${CMAKE_SOURCE_DIR})
+
+add_library(runwait_core STATIC ${RUNWAIT_CORE_SOURCES})
+target_link_libraries(runwait_core PUBLIC standin)
+
+add_library(check STATIC tests/support/check.cpp)
+target_include_directories(check PUBLIC ${CMAKE_SOURCE_DIR})
+
+add_executable(unit_tests
+  tests/host/main.cpp
+  tests/host/cmdline_test.cpp
+  tests/host/environment_test.cpp
+  tests/host/process_test.cpp
+  tests/host/run_test.cpp
+  tests/host/textrec_test.cpp
+  tests/host/report_test.cpp
+  tests/host/console_test.cpp
+  tests/cases/console_cases.cpp)
+target_link_libraries(unit_tests PRIVATE runwait_core check)
+
+foreach(group cmdline environment process run textrec report console)
+  add_test(NAME unit.${group} COMMAND unit_tests ${group})
+endforeach()
+
+if(RUNWAIT_FUZZ)
+  include(cmake/fuzz.cmake)
+endif()
+include(cmake/bench-host.cmake OPTIONAL)

@@ -1,0 +1,58 @@
+# 32-bit Windows: runwait.exe itself, with no C or C++ runtime, and the Wine
+# test programs, which may use one.
+enable_language(RC)
+set(RUNWAIT_PRODUCT_FLAGS
+  -Os -ffreestanding -fno-exceptions -fno-rtti -fno-asynchronous-unwind-tables
+  -fno-unwind-tables -fno-stack-protector -fno-tree-loop-distribute-patterns
+  -fno-ident -Wall -Wextra)
+
+add_executable(runwait
+  ${RUNWAIT_CORE_SOURCES}
+  launcher/main.cpp
+  platform/win32/startup.cpp
+  platform/win32/version.rc)
+target_include_directories(runwait PRIVATE ${CMAKE_SOURCE_DIR})
+target_compile_options(runwait PRIVATE $<$<COMPILE_LANGUAGE:CXX>:${RUNWAIT_PRODUCT_FLAGS}>)
+target_compile_definitions(runwait PRIVATE
+  RUNWAIT_VERSION_MAJOR=${PROJECT_VERSION_MAJOR}
+  RUNWAIT_VERSION_MINOR=${PROJECT_VERSION_MINOR}
+  RUNWAIT_VERSION_PATCH=${PROJECT_VERSION_PATCH})
+target_link_options(runwait PRIVATE
+  -nostdlib -nostartfiles -s -Wl,-e,_mainCRTStartup -Wl,--gc-sections
+  -Wl,--file-alignment,512 -Wl,--section-alignment,4096 -Wl,--no-seh
+  -Wl,--disable-reloc-section -Wl,--subsystem,console)
+target_link_libraries(runwait PRIVATE kernel32 gcc)
+set_target_properties(runwait PROPERTIES OUTPUT_NAME runwait SUFFIX .exe)
+
+# The test programs see the product's sources through a library built the
+# ordinary way.
+add_library(runwait_core STATIC ${RUNWAIT_CORE_SOURCES})
+target_include_directories(runwait_core PUBLIC ${CMAKE_SOURCE_DIR})
+add_library(check STATIC tests/support/check.cpp)
+target_include_directories(check PUBLIC ${CMAKE_SOURCE_DIR})
+set(RUNWAIT_TEST_LINK -static -static-libgcc -static-libstdc++)
+
+add_executable(probe tests/helper/probe.cpp)
+target_link_options(probe PRIVATE ${RUNWAIT_TEST_LINK})
+
+add_executable(wine_tests
+  tests/wine/main.cpp
+  tests/wine/launch.cpp
+  tests/wine/process_test.cpp
+  tests/wine/channels_test.cpp
+  tests/wine/image_test.cpp)
+target_link_libraries(wine_tests PRIVATE check)
+target_link_options(wine_tests PRIVATE ${RUNWAIT_TEST_LINK})
+add_dependencies(wine_tests runwait probe)
+
+add_executable(console_tests tests/wine/console_main.cpp tests/cases/console_cases.cpp)
+target_link_libraries(console_tests PRIVATE runwait_core check)
+target_link_options(console_tests PRIVATE ${RUNWAIT_TEST_LINK})
+
+foreach(group process channels image)
+  add_test(NAME wine.${group} COMMAND wine_tests ${group}
+           WORKING_DIRECTORY ${CMAKE_BINARY_DIR})
+endforeach()
+add_test(NAME wine.console COMMAND console_tests WORKING_DIRECTORY ${CMAKE_BINARY_DIR})
+
+include(cmake/bench-win32.cmake OPTIONAL)

@@ -1,0 +1,57 @@
+// The test side of the stand-in kernel32: what a test sets up before a run
+// and reads back after it.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "platform/standin/kernel32.h"
+
+namespace standin {
+
+// Forgets every handle, call, block and setting: a process not yet started.
+void Reset();
+
+void SetModulePath(const std::string& path);
+void FailModulePath();
+void SetCommandLine(const std::string& line);
+
+// Entries without their NULs; the block ends after the last one.
+void SetEnvironment(const std::vector<std::string>& entries);
+void SetNoEnvironment();
+int OpenEnvironmentBlocks();
+
+int OpenHeapBlocks();
+// The allocation after the next n succeeds no more, nor any later one.
+void FailHeapAfter(int n);
+
+struct CreateCall {
+  bool applicationNull;
+  std::string commandLine;
+  bool processAttributesNull, threadAttributesNull;
+  BOOL inheritHandles;
+  DWORD creationFlags;
+  bool environmentNull, currentDirectoryNull;
+  STARTUPINFOA startup;
+};
+const std::vector<CreateCall>& CreateCalls();
+// Every later CreateProcessA fails with this code; 0 lets it succeed.
+void FailCreateProcess(DWORD error);
+
+// Names of the platform calls in order, with a handle's role where one was
+// passed: "CloseHandle(process)".
+const std::vector<std::string>& Calls();
+
+// A console of the given size whose window is the whole buffer, code pages
+// 437 and ANSI 1252; it becomes the standard input and output.
+void NewConsole(SHORT width, SHORT height);
+// A file or pipe; its bytes are readable with Contents.
+HANDLE NewFile(DWORD fileType);
+std::string Contents(HANDLE file);
+void SetStdHandle(DWORD which, HANDLE handle);
+HANDLE ConsoleOutput();
+
+// Runs fn until it calls ExitProcess; the exit code, or -1 when fn returned.
+int RunToExit(void (*fn)());
+
+}  // namespace standin

@@ -1,0 +1,303 @@
+// Stand-in process, environment, memory and file calls.
+#include <csetjmp>
+#include <cstdlib>
+#include <cstring>
+
+#include "platform/standin/state.h"
+
+namespace standin {
+
+std::map<uintptr_t, Object> handles;
+std::vector<std::string> calls;
+
+namespace {
+
+uintptr_t nextHandle = 0x100;
+DWORD lastError = 0;
+std::string modulePath = "C:\\runwait\\runwait.exe";
+bool modulePathFails = false;
+std::string commandLine = "runwait.exe";
+std::string environment = std::string("COMSPEC=C:\\cmd.exe") + '\0' + '\0';
+bool noEnvironment = false;
+int openEnvironmentBlocks = 0;
+int openHeapBlocks = 0;
+int heapAllowance = -1;
+std::vector<CreateCall> createCalls;
+DWORD createError = 0;
+HANDLE stdIn = nullptr, stdOut = nullptr, stdErr = nullptr;
+thread_local void* tlsSlots[64];
+DWORD nextTlsSlot = 0;
+std::jmp_buf* exitJump = nullptr;
+int exitCode = 0;
+
+}  // namespace
+
+Object* Find(HANDLE handle, Kind kind) {
+  auto it = handles.find(reinterpret_cast<uintptr_t>(handle));
+  if (it == handles.end() || it->second.kind != kind) {
+    lastError = ERROR_INVALID_HANDLE;
+    return nullptr;
+  }
+  return &it->second;
+}
+
+HANDLE NewHandle(Kind kind, DWORD fileType) {
+  uintptr_t h = nextHandle;
+  nextHandle += 4;
+  handles[h] = Object{kind, fileType, {}};
+  return reinterpret_cast<HANDLE>(h);
+}
+
+void Log(const std::string& call) { calls.push_back(call); }
+
+std::string RoleOf(HANDLE handle) {
+  auto it = handles.find(reinterpret_cast<uintptr_t>(handle));
+  if (it == handles.end()) return "invalid";
+  switch (it->second.kind) {
+    case Kind::Process: return "process";
+    case Kind::Thread: return "thread";
+    default: return "other";
+  }
+}
+
+void Reset() {
+  handles.clear();
+  calls.clear();
+  nextHandle = 0x100;
+  lastError = 0;
+  modulePath = "C:\\runwait\\runwait.exe";
+  modulePathFails = false;
+  commandLine = "runwait.exe";
+  environment = std::string("COMSPEC=C:\\cmd.exe") + '\0' + '\0';
+  noEnvironment = false;
+  openEnvironmentBlocks = 0;
+  openHeapBlocks = 0;
+  heapAllowance = -1;
+  createCalls.clear();
+  createError = 0;
+  stdIn = stdOut = stdErr = nullptr;
+  for (void*& slot : tlsSlots) slot = nullptr;
+  nextTlsSlot = 0;
+  ResetConsole();
+}
+
+void SetModulePath(const std::string& path) {
+  modulePath = path;
+  modulePathFails = false;
+}
+void FailModulePath() { modulePathFails = true; }
+void SetCommandLine(const std::string& line) { commandLine = line; }
+
+void SetEnvironment(const std::vector<std::string>& entries) {
+  environment.clear();
+  for (const std::string& e : entries) environment += e + '\0';
+  environment += '\0';
+  noEnvironment = false;
+}
+void SetNoEnvironment() { noEnvironment = true; }
+int OpenEnvironmentBlocks() { return openEnvironmentBlocks; }
+int OpenHeapBlocks() { return openHeapBlocks; }
+void FailHeapAfter(int n) { heapAllowance = n; }
+
+const std::vector<CreateCall>& CreateCalls() { return createCalls; }
+void FailCreateProcess(DWORD error) { createError = error; }
+const std::vector<std::string>& Calls() { return calls; }
+
+HANDLE NewFile(DWORD fileType) { return NewHandle(Kind::File, fileType); }
+
+std::string Contents(HANDLE file) {
+  auto it = handles.find(reinterpret_cast<uintptr_t>(file));
+  return it == handles.end() ? std::string() : it->second.contents;
+}
+
+void SetStdHandle(DWORD which, HANDLE handle) {
+  if (which == STD_INPUT_HANDLE) stdIn = handle;
+  if (which == STD_OUTPUT_HANDLE) stdOut = handle;
+  if (which == STD_ERROR_HANDLE) stdErr = handle;
+}
+
+int RunToExit(void (*fn)()) {
+  std::jmp_buf jump;
+  exitJump = &jump;
+  if (setjmp(jump) == 0) {
+    fn();
+    exitJump = nullptr;
+    return -1;
+  }
+  exitJump = nullptr;
+  return exitCode;
+}
+
+}  // namespace standin
+
+using namespace standin;
+
+extern "C" {
+
+DWORD WINAPI GetModuleFileNameA(HMODULE, LPSTR buffer, DWORD size) {
+  Log("GetModuleFileNameA");
+  if (modulePathFails) return 0;
+  // Like Windows: a path that does not fit is cut to the buffer, and the
+  // result is then the buffer's size.
+  DWORD n = static_cast<DWORD>(modulePath.size());
+  if (n >= size) {
+    std::memcpy(buffer, modulePath.data(), size);
+    return size;
+  }
+  std::memcpy(buffer, modulePath.c_str(), n + 1);
+  return n;
+}
+
+LPSTR WINAPI GetCommandLineA(void) {
+  Log("GetCommandLineA");
+  return &commandLine[0];
+}
+
+LPSTR WINAPI GetEnvironmentStringsA(void) {
+  Log("GetEnvironmentStringsA");
+  if (noEnvironment) return nullptr;
+  ++openEnvironmentBlocks;
+  char* block = static_cast<char*>(std::malloc(environment.size()));
+  std::memcpy(block, environment.data(), environment.size());
+  return block;
+}
+
+BOOL WINAPI FreeEnvironmentStringsA(LPSTR block) {
+  Log("FreeEnvironmentStringsA");
+  --openEnvironmentBlocks;
+  std::free(block);
+  return TRUE;
+}
+
+// Windows refuses a command line of 32,767 characters or more.
+BOOL WINAPI CreateProcessA(LPCSTR application, LPSTR line,
+                           LPSECURITY_ATTRIBUTES processAttributes,
+                           LPSECURITY_ATTRIBUTES threadAttributes,
+                           BOOL inheritHandles, DWORD creationFlags,
+                           LPVOID environmentBlock, LPCSTR currentDirectory,
+                           LPSTARTUPINFOA startup,
+                           LPPROCESS_INFORMATION info) {
+  Log("CreateProcessA");
+  createCalls.push_back(CreateCall{application == nullptr, line,
+                                   processAttributes == nullptr,
+                                   threadAttributes == nullptr, inheritHandles,
+                                   creationFlags, environmentBlock == nullptr,
+                                   currentDirectory == nullptr, *startup});
+  DWORD error = createError;
+  if (error == 0 && std::strlen(line) >= 32767) error = ERROR_INVALID_PARAMETER;
+  if (error != 0) {
+    lastError = error;
+    return FALSE;
+  }
+  info->hProcess = NewHandle(Kind::Process, FILE_TYPE_UNKNOWN);
+  info->hThread = NewHandle(Kind::Thread, FILE_TYPE_UNKNOWN);
+  info->dwProcessId = 1000;
+  info->dwThreadId = 1004;
+  return TRUE;
+}
+
+DWORD WINAPI GetLastError(void) { return lastError; }
+void WINAPI SetLastError(DWORD code) { lastError = code; }
+
+DWORD WINAPI WaitForSingleObject(HANDLE handle, DWORD milliseconds) {
+  Log("WaitForSingleObject(" + RoleOf(handle) +
+      (milliseconds == INFINITE ? ",INFINITE)" : ",finite)"));
+  return Find(handle, Kind::Process) ? WAIT_OBJECT_0 : WAIT_FAILED;
+}
+
+BOOL WINAPI CloseHandle(HANDLE handle) {
+  Log("CloseHandle(" + RoleOf(handle) + ")");
+  auto it = handles.find(reinterpret_cast<uintptr_t>(handle));
+  if (it == handles.end()) {
+    lastError = ERROR_INVALID_HANDLE;
+    return FALSE;
+  }
+  handles.erase(it);
+  return TRUE;
+}
+
+void WINAPI Sleep(DWORD milliseconds) { Log("Sleep(" + std::to_string(milliseconds) + ")"); }
+
+void WINAPI ExitProcess(UINT code) {
+  Log("ExitProcess(" + std::to_string(code) + ")");
+  exitCode = static_cast<int>(code);
+  if (exitJump != nullptr) std::longjmp(*exitJump, 1);
+  std::exit(static_cast<int>(code));
+}
+
+HANDLE WINAPI GetProcessHeap(void) { return reinterpret_cast<HANDLE>(0x48454150); }
+
+LPVOID WINAPI HeapAlloc(HANDLE, DWORD flags, SIZE_T bytes) {
+  if (heapAllowance == 0) {
+    lastError = ERROR_NOT_ENOUGH_MEMORY;
+    return nullptr;
+  }
+  if (heapAllowance > 0) --heapAllowance;
+  ++openHeapBlocks;
+  void* p = std::malloc(bytes == 0 ? 1 : bytes);
+  if (flags & HEAP_ZERO_MEMORY) std::memset(p, 0, bytes);
+  return p;
+}
+
+BOOL WINAPI HeapFree(HANDLE, DWORD, LPVOID memory) {
+  if (memory == nullptr) return TRUE;
+  --openHeapBlocks;
+  std::free(memory);
+  return TRUE;
+}
+
+DWORD WINAPI TlsAlloc(void) {
+  if (nextTlsSlot >= 64) return TLS_OUT_OF_INDEXES;
+  return nextTlsSlot++;
+}
+LPVOID WINAPI TlsGetValue(DWORD index) { return index < 64 ? tlsSlots[index] : nullptr; }
+BOOL WINAPI TlsSetValue(DWORD index, LPVOID value) {
+  if (index >= 64) return FALSE;
+  tlsSlots[index] = value;
+  return TRUE;
+}
+
+HANDLE WINAPI GetStdHandle(DWORD which) {
+  Log("GetStdHandle");
+  if (which == STD_INPUT_HANDLE) return stdIn;
+  if (which == STD_OUTPUT_HANDLE) return stdOut;
+  if (which == STD_ERROR_HANDLE) return stdErr;
+  return INVALID_HANDLE_VALUE;
+}
+
+DWORD WINAPI GetFileType(HANDLE handle) {
+  Log("GetFileType");
+  auto it = handles.find(reinterpret_cast<uintptr_t>(handle));
+  if (it == handles.end()) {
+    lastError = ERROR_INVALID_HANDLE;
+    return FILE_TYPE_UNKNOWN;
+  }
+  if (it->second.kind == Kind::ConsoleOutput || it->second.kind == Kind::ConsoleInput)
+    return FILE_TYPE_CHAR;
+  return it->second.fileType;
+}
+
+// Bytes written to a console handle are kept as they came; the console's
+// cells are written only through the cell calls.
+BOOL WINAPI WriteFile(HANDLE handle, LPCVOID buffer, DWORD count, LPDWORD written,
+                      LPOVERLAPPED) {
+  Log("WriteFile");
+  auto it = handles.find(reinterpret_cast<uintptr_t>(handle));
+  if (it == handles.end() || it->second.kind == Kind::Process ||
+      it->second.kind == Kind::Thread || it->second.kind == Kind::ConsoleInput) {
+    lastError = ERROR_INVALID_HANDLE;
+    if (written) *written = 0;
+    return FALSE;
+  }
+  it->second.contents.append(static_cast<const char*>(buffer), count);
+  if (written) *written = count;
+  return TRUE;
+}
+
+BOOL WINAPI ReadFile(HANDLE handle, LPVOID, DWORD, LPDWORD read, LPOVERLAPPED) {
+  Log("ReadFile");
+  if (read) *read = 0;
+  return Find(handle, Kind::File) != nullptr;
+}
+
+}  // extern "C"

@@ -1,0 +1,136 @@
+#include "services/cmdline.h"
+
+#include "platform/kernel32.h"
+
+namespace {
+
+int32_t argc = 1;
+char** argv = nullptr;
+char emptyEntry[1] = {0};
+char* fallbackArgv[2] = {emptyEntry, nullptr};
+bool lost = false;
+
+// Reads one token from p, which stands on its first byte, and leaves p on
+// the byte that ended it (a blank outside quotes, or the NUL). With out null
+// it only measures. The rules, byte by byte:
+//   NUL              ends the token
+//   blank, quoted    is part of the token
+//   blank, unquoted  ends the token
+//   Q Q              both consumed, nothing added, quote mode kept
+//   Q                consumed, nothing added, quote mode flips
+//   any other byte   is part of the token (backslash included)
+uint32_t ScanToken(const char*& p, char* out) {
+  bool quoted = false;
+  uint32_t length = 0;
+  for (;;) {
+    unsigned char c = static_cast<unsigned char>(*p);
+    if (c == 0 || (IsBlank(c) && !quoted)) return length;
+    if (c == '"') {
+      if (p[1] == '"') {
+        p += 2;
+      } else {
+        quoted = !quoted;
+        ++p;
+      }
+      continue;
+    }
+    if (out != nullptr) out[length] = static_cast<char>(c);
+    ++length;
+    ++p;
+  }
+}
+
+const char* SkipBlanks(const char* p) {
+  while (IsBlank(static_cast<unsigned char>(*p))) ++p;
+  return p;
+}
+
+struct Measure {
+  int32_t tokens;   // the program-name token included
+  uint32_t bytes;   // text bytes of the arguments after it, NULs excluded
+};
+
+Measure MeasureCommandLine(const char* commandLine) {
+  Measure m{0, 0};
+  const char* p = SkipBlanks(commandLine);
+  while (*p != 0) {
+    uint32_t length = ScanToken(p, nullptr);
+    if (m.tokens > 0) m.bytes += length;
+    ++m.tokens;
+    p = SkipBlanks(p);
+  }
+  return m;
+}
+
+// Fills the entries after the program name; storage is the exact size that
+// MeasureCommandLine found.
+void CopyArguments(const char* commandLine, char* storage) {
+  const char* p = SkipBlanks(commandLine);
+  int32_t t = 0;
+  while (*p != 0) {
+    if (t == 0) {
+      ScanToken(p, nullptr);
+    } else {
+      argv[t] = storage;
+      uint32_t length = ScanToken(p, storage);
+      storage[length] = 0;
+      storage += length + 1;
+    }
+    ++t;
+    p = SkipBlanks(p);
+  }
+}
+
+}  // namespace
+
+// One heap block holds the pointer table, the module path and every argument,
+// each sized exactly: the command line is measured once, then copied once.
+void BuildArgumentTable(Text modulePath, const char* commandLine) {
+  ReleaseArguments();
+  Measure m = MeasureCommandLine(commandLine);
+  argc = m.tokens < 1 ? 1 : m.tokens;
+  SIZE_T table = SIZE_T(argc + 1) * sizeof(char*);
+  SIZE_T texts = SIZE_T(modulePath.length) + 1 + m.bytes + SIZE_T(argc - 1);
+  void* block = HeapAlloc(GetProcessHeap(), 0, table + texts);
+  lost = block == nullptr;
+  if (lost) {
+    argc = 1;
+    argv = fallbackArgv;
+    return;
+  }
+  argv = static_cast<char**>(block);
+  char* storage = static_cast<char*>(block) + table;
+  argv[0] = storage;
+  CopyBytes(storage, modulePath.chars, modulePath.length);
+  storage[modulePath.length] = 0;
+  CopyArguments(commandLine, storage + modulePath.length + 1);
+  argv[argc] = nullptr;
+}
+
+// GetModuleFileNameA may fill all 260 bytes without a NUL; entry 0 is the
+// bytes it reports, terminated by the table itself.
+void Setup_Arguments() {
+  char path[260];
+  DWORD n = GetModuleFileNameA(nullptr, path, sizeof path);
+  if (n > sizeof path) n = 0;
+  BuildArgumentTable(Text{path, static_cast<uint32_t>(n)}, GetCommandLineA());
+}
+
+void ReleaseArguments() {
+  if (argv != nullptr && argv != fallbackArgv)
+    HeapFree(GetProcessHeap(), 0, argv);
+  argv = nullptr;
+  argc = 1;
+  lost = false;
+}
+
+bool ArgumentsLost() { return lost; }
+
+int32_t ParamCount() { return argc - 1; }
+
+// Out of range (below 0, or argc and above): the empty text. The entry is
+// handed out whole, not cut at 255 characters.
+Text ParamStr(int32_t index) {
+  if (argv == nullptr || index < 0 || index >= argc) return EmptyText();
+  return Text{argv[index], CStrLength(argv[index])};
+}

@@ -1,0 +1,24 @@
+// The argument table: entry 0 is the module path, entries 1 onward are the
+// words after the program's name on the process command line.
+#pragma once
+
+#include <stdint.h>
+
+#include "services/text.h"
+
+// Splits a command line into a fresh table. The texts are kept whole; the
+// table lives until ReleaseArguments. A heap refusal leaves the table empty
+// and ArgumentsLost() true, so that no command runs that was not asked for.
+void BuildArgumentTable(Text modulePath, const char* commandLine);
+
+// Builds the table from this process's module path and command line.
+void Setup_Arguments();
+
+void ReleaseArguments();
+bool ArgumentsLost();
+
+int32_t ParamCount();
+Text ParamStr(int32_t index);
+
+// The first byte of a blank run, and what counts as one: 0x01 to 0x20.
+inline bool IsBlank(unsigned char c) { return c >= 0x01 && c <= 0x20; }

@@ -1,0 +1,24 @@
+#include "services/text.h"
+
+#include "platform/kernel32.h"
+
+uint32_t CStrLength(const char* s) {
+  const char* p = s;
+  while (*p != 0) ++p;
+  return static_cast<uint32_t>(p - s);
+}
+
+void CopyBytes(char* to, const char* from, uint32_t count) {
+  for (uint32_t i = 0; i < count; ++i) to[i] = from[i];
+}
+
+char* AllocText(uint32_t length) {
+  return static_cast<char*>(HeapAlloc(GetProcessHeap(), 0, SIZE_T(length) + 1));
+}
+
+// Only heap texts have a nonzero length or come from AllocText; the static
+// empty text is never handed back.
+void FreeText(Text text) {
+  if (text.chars != nullptr && text.length != 0)
+    HeapFree(GetProcessHeap(), 0, const_cast<char*>(text.chars));
+}

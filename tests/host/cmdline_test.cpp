@@ -1,0 +1,114 @@
+#include <string>
+
+#include "tests/host/fixture.h"
+#include "tests/support/check.h"
+
+namespace {
+
+struct SplitRow {
+  std::string line;     // the whole command line; Q for 0x22
+  int count;
+  std::string arguments;  // joined with ';'
+};
+
+std::string Quotes(std::string s) {
+  for (char& c : s)
+    if (c == 'Q') c = '"';
+  return s;
+}
+
+void Split(const std::string& line) {
+  standin::Reset();
+  BuildArgumentTable(Txt("C:\\bin\\runwait.exe"), line.c_str());
+}
+
+}  // namespace
+
+TEST(cmdline, splits_as_the_rules_say) {
+  const SplitRow rows[] = {
+      {"p a b   c", 3, "a;b;c"},
+      {"p a\tb", 2, "a;b"},
+      {"p Qa bQ c", 2, "a b;c"},
+      {"p aQb cQd", 1, "ab cd"},
+      {"p QQ", 1, ""},
+      {"p QQ QQ", 2, ";"},
+      {"p aQQb", 1, "ab"},
+      {"p QaQQbQ", 1, "ab"},
+      {"p QQQ", 1, ""},
+      {"p Qa b  c", 1, "a b  c"},
+      {"p", 0, ""},
+      {"", 0, ""},
+      {"   \t ", 0, ""},
+      {"  p a", 1, "a"},
+      {"Qc:\\my dir\\prog.exeQ a", 1, "a"},
+      {"p a\\ Qb cQ", 2, "a\\;b c"},
+      {"p a\x01" "b\x1f" "c\x20" "d\r\ne", 5, "a;b;c;d;e"},
+      {"p a\x7f" "b !\x80\xff", 2, "a\x7f" "b;!\x80\xff"},
+      {"pQ a", 0, ""},
+      {"p Qa\tQ\tb", 2, "a\t;b"},
+  };
+  for (const SplitRow& row : rows) {
+    ROW(check::Show(Quotes(row.line)));
+    Split(Quotes(row.line));
+    CHECK_EQ(ParamCount(), row.count);
+    CHECK_EQ(Joined(Arguments()), row.arguments);
+    CHECK_EQ(Str(ParamStr(0)), std::string("C:\\bin\\runwait.exe"));
+  }
+}
+
+TEST(cmdline, keeps_long_arguments_whole) {
+  std::string big(300, 'x');
+  big[0] = 'a';
+  big[299] = 'z';
+  Split("p " + big + " \"" + big + "\"");
+  CHECK_EQ(ParamCount(), 2);
+  CHECK_EQ(Str(ParamStr(1)), big);
+  CHECK_EQ(Str(ParamStr(2)), big);
+}
+
+TEST(cmdline, paramstr_out_of_range_is_empty) {
+  Split("p a b");
+  for (int32_t index : {-1, -100, 3, 4, 1000}) {
+    ROW(std::to_string(index));
+    CHECK_EQ(Str(ParamStr(index)), std::string());
+  }
+}
+
+TEST(cmdline, failed_module_path_gives_an_empty_entry_0) {
+  standin::Reset();
+  standin::FailModulePath();
+  standin::SetCommandLine("p one two");
+  Setup_Arguments();
+  CHECK_EQ(Str(ParamStr(0)), std::string());
+  CHECK_EQ(Joined(Arguments()), std::string("one;two"));
+  ReleaseArguments();
+}
+
+TEST(cmdline, module_path_comes_from_the_module_not_the_typed_name) {
+  standin::Reset();
+  standin::SetModulePath("C:\\tools\\runwait.exe");
+  standin::SetCommandLine("rw x");
+  Setup_Arguments();
+  CHECK_EQ(Str(ParamStr(0)), std::string("C:\\tools\\runwait.exe"));
+  ReleaseArguments();
+  CHECK_EQ(standin::OpenHeapBlocks(), 0);
+}
+
+// A path that fills the whole 260-byte buffer still ends in a NUL of ours.
+TEST(cmdline, module_path_filling_the_buffer_is_terminated) {
+  standin::Reset();
+  standin::SetModulePath(std::string(300, 'm'));
+  Setup_Arguments();
+  CHECK_EQ(Str(ParamStr(0)), std::string(260, 'm'));
+  ReleaseArguments();
+}
+
+TEST(cmdline, refused_heap_loses_the_table) {
+  standin::Reset();
+  standin::FailHeapAfter(0);
+  BuildArgumentTable(Txt("m"), "p a b");
+  CHECK(ArgumentsLost());
+  CHECK_EQ(ParamCount(), 0);
+  ReleaseArguments();
+  CHECK(!ArgumentsLost());
+}

@@ -1,0 +1,100 @@
+#include <string>
+#include <vector>
+
+#include "services/environment.h"
+#include "tests/host/fixture.h"
+#include "tests/support/check.h"
+
+namespace {
+
+std::string Block(const std::vector<std::string>& entries) {
+  std::string block;
+  for (const std::string& e : entries) block += e + '\0';
+  return block + '\0';
+}
+
+struct FindRow {
+  std::vector<std::string> entries;
+  std::string name;
+  std::string value;
+};
+
+}  // namespace
+
+TEST(environment, finds_the_first_matching_name) {
+  const std::string longName(300, 'N');
+  const std::string longValue(400, 'v');
+  const FindRow rows[] = {
+      {{"COMSPEC=C:\\cmd.exe"}, "COMSPEC", "C:\\cmd.exe"},
+      {{"ComSpec=C:\\x"}, "COMSPEC", "C:\\x"},
+      {{"comspec=C:\\x"}, "cOmSpEc", "C:\\x"},
+      {{"\xe9=lower"}, "\xc9", ""},
+      {{"\xe9=exact"}, "\xe9", "exact"},
+      {{"[=a", "{=b"}, "{", "b"},
+      {{"X=a=b"}, "X", "a=b"},
+      {{"=C:=C:\\dir", "C:=no"}, "C:", "no"},
+      {{"=C:=C:\\dir"}, "=C:", ""},
+      {{"NOEQUALS", "NOEQUALS=yes"}, "NOEQUALS", "yes"},
+      {{"A=1", "a=2"}, "A", "1"},
+      {{"AB=1", "A=2"}, "A", "2"},
+      {{"A=1"}, "AB", ""},
+      {{"EMPTY="}, "EMPTY", ""},
+      {{}, "COMSPEC", ""},
+      {{longName + "=" + longValue}, longName, longValue},
+      {{"P=" + longValue}, "P", longValue},
+  };
+  for (const FindRow& row : rows) {
+    ROW(check::Show(row.name));
+    std::string block = Block(row.entries);
+    CHECK_EQ(Str(FindEnvironmentValue(block.data(), Txt(row.name))), row.value);
+  }
+}
+
+TEST(environment, getenv_copies_the_value_and_releases_the_block) {
+  standin::Reset();
+  standin::SetEnvironment({"=C:=C:\\", "Path=C:\\bin", "ComSpec=C:\\Windows\\cmd.exe"});
+  Text value = GetEnv(Txt("COMSPEC"));
+  CHECK_EQ(standin::OpenEnvironmentBlocks(), 0);
+  CHECK_EQ(Str(value), std::string("C:\\Windows\\cmd.exe"));
+  FreeText(value);
+  CHECK_EQ(standin::OpenHeapBlocks(), 0);
+}
+
+TEST(environment, getenv_releases_the_block_on_every_path) {
+  const std::vector<std::vector<std::string>> blocks = {
+      {}, {"OTHER=1"}, {"COMSPEC="}, {"COMSPEC=x"}};
+  for (const auto& entries : blocks) {
+    ROW(std::to_string(entries.size()) + " entries");
+    standin::Reset();
+    standin::SetEnvironment(entries);
+    FreeText(GetEnv(Txt("COMSPEC")));
+    CHECK_EQ(standin::OpenEnvironmentBlocks(), 0);
+    CHECK_EQ(standin::OpenHeapBlocks(), 0);
+  }
+}
+
+TEST(environment, getenv_without_a_block_is_empty) {
+  standin::Reset();
+  standin::SetNoEnvironment();
+  CHECK_EQ(Str(GetEnv(Txt("COMSPEC"))), std::string());
+}
+
+TEST(environment, getenv_sees_a_change_in_the_next_call) {
+  standin::Reset();
+  standin::SetEnvironment({"COMSPEC=first"});
+  Text a = GetEnv(Txt("COMSPEC"));
+  standin::SetEnvironment({"COMSPEC=second"});
+  Text b = GetEnv(Txt("COMSPEC"));
+  CHECK_EQ(Str(a), std::string("first"));
+  CHECK_EQ(Str(b), std::string("second"));
+  FreeText(a);
+  FreeText(b);
+}
+
+TEST(environment, getenv_without_memory_loses_the_value) {
+  standin::Reset();
+  standin::SetEnvironment({"COMSPEC=x"});
+  standin::FailHeapAfter(0);
+  CHECK(IsLost(GetEnv(Txt("COMSPEC"))));
+  CHECK_EQ(standin::OpenEnvironmentBlocks(), 0);
+}

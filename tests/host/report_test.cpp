@@ -1,0 +1,101 @@
+#include <string>
+#include <vector>
+
+#include "console/crt.h"
+#include "launcher/report.h"
+#include "launcher/run.h"
+#include "services/process.h"
+#include "tests/host/fixture.h"
+#include "tests/support/check.h"
+
+namespace {
+
+std::vector<std::string> pieces;
+
+void Collect(TextRec& t) {
+  pieces.emplace_back(t.BufPtr, t.BufPos);
+  t.BufPos = 0;
+}
+void OpenCollector(TextRec& t) {
+  t.InOutFunc = Collect;
+  t.FlushFunc = Collect;
+}
+
+// The pieces that the report's statements carry out, one per statement.
+std::vector<std::string> Report(int16_t code) {
+  Assign(Output, Short(""));
+  Output.OpenFunc = OpenCollector;
+  Rewrite(Output);
+  CrtHasScreen = true;
+  pieces.clear();
+  SetDosError(code);
+  ReportLaunchFailure();
+  return pieces;
+}
+
+std::string Concat(const std::vector<std::string>& parts) {
+  std::string out;
+  for (const std::string& p : parts) out += p;
+  return out;
+}
+
+}  // namespace
+
+TEST(report, text_for_each_code) {
+  const struct {
+    int16_t code;
+    std::string text;
+  } rows[] = {
+      {2, "Error 2: File not found."},      {3, "Error 3: Path not found."},
+      {5, "Error 5: Access denied."},       {6, "Error 6: Invalid handle."},
+      {8, "Error 8: Not enough memory."},   {10, "Error 10: Invalid environment."},
+      {11, "Error 11: Invalid format."},    {18, "Error 18: No more files."},
+      {13, "Error 13: ."},                  {1, "Error 1: ."},
+      {4, "Error 4: ."},                    {193, "Error 193: ."},
+      {-1, "Error -1: ."},                  {-32768, "Error -32768: ."},
+  };
+  for (const auto& row : rows) {
+    ROW(std::to_string(row.code));
+    CHECK_EQ(Concat(Report(row.code)), "\r\n" + row.text);
+  }
+  CHECK(Report(0).empty());
+}
+
+TEST(report, one_piece_per_statement) {
+  CHECK(Report(2) == (std::vector<std::string>{"\r\n", "Error 2: ", "File not found", "."}));
+  CHECK(Report(193) == (std::vector<std::string>{"\r\n", "Error 193: ", "."}));
+}
+
+// With standard output redirected the report goes to standard error, and
+// standard output receives nothing.
+TEST(report, redirected_output_sends_the_report_to_standard_error) {
+  const struct {
+    const char* name;
+    DWORD errType;
+    size_t writes;
+  } rows[] = {{"stderr a file", FILE_TYPE_DISK, 1}, {"stderr a pipe", FILE_TYPE_PIPE, 1},
+              {"stderr a console", FILE_TYPE_CHAR, 4}};
+  for (const auto& row : rows) {
+    ROW(row.name);
+    standin::Reset();
+    HANDLE out = standin::NewFile(FILE_TYPE_DISK), err = standin::NewFile(row.errType);
+    standin::SetStdHandle(STD_OUTPUT_HANDLE, out);
+    standin::SetStdHandle(STD_ERROR_HANDLE, err);
+    standin::SetCommandLine("rw x");
+    standin::FailCreateProcess(2);
+    CHECK_EQ(standin::RunToExit(RunSequence), 0);
+    CHECK_EQ(standin::Contents(out), std::string());
+    CHECK_EQ(standin::Contents(err), std::string("\r\nError 2: File not found."));
+    size_t writes = 0;
+    for (const std::string& call : standin::Calls()) writes += call == "WriteFile";
+    CHECK_EQ(writes, row.writes);
+  }
+}
+
+TEST(report, lost_without_a_word_when_no_handle_works) {
+  standin::Reset();
+  standin::SetCommandLine("rw x");
+  standin::FailCreateProcess(2);
+  CHECK_EQ(standin::RunToExit(RunSequence), 0);
+  CHECK_EQ(standin::Calls().back(), std::string("ExitProcess(0)"));
+}

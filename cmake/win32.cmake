@@ -1,8 +1,11 @@
 # 32-bit Windows: runwait.exe itself, with no C or C++ runtime, and the Wine
 # test programs, which may use one.
 enable_language(RC)
+# Size matters more than anything for a launcher that scripts start over
+# and over: link-time optimisation, 4-byte stack alignment (the Windows
+# x86 ABI's own), and nothing the program does not call.
 set(RUNWAIT_PRODUCT_FLAGS
-  -Os -ffreestanding -fno-exceptions -fno-rtti -fno-asynchronous-unwind-tables
+  -Os -flto -mpreferred-stack-boundary=2 -fomit-frame-pointer -ffreestanding -fno-exceptions -fno-rtti -fno-asynchronous-unwind-tables
   -fno-unwind-tables -fno-stack-protector -fno-tree-loop-distribute-patterns
   -fno-ident -Wall -Wextra)
 
@@ -18,7 +21,7 @@ target_compile_definitions(runwait PRIVATE
   RUNWAIT_VERSION_MINOR=${PROJECT_VERSION_MINOR}
   RUNWAIT_VERSION_PATCH=${PROJECT_VERSION_PATCH})
 target_link_options(runwait PRIVATE
-  -nostdlib -nostartfiles -s -Wl,-e,_mainCRTStartup -Wl,--gc-sections
+  -Os -flto -mpreferred-stack-boundary=2 -nostdlib -nostartfiles -s -Wl,-e,_mainCRTStartup -Wl,--gc-sections
   -Wl,--file-alignment,512 -Wl,--section-alignment,4096 -Wl,--no-seh
   -Wl,--disable-reloc-section -Wl,--subsystem,console)
 target_link_libraries(runwait PRIVATE kernel32 gcc)
@@ -41,7 +44,7 @@ add_executable(wine_tests
   tests/wine/process_test.cpp
   tests/wine/channels_test.cpp
   tests/wine/image_test.cpp)
-target_link_libraries(wine_tests PRIVATE check)
+target_link_libraries(wine_tests PRIVATE check version)
 target_link_options(wine_tests PRIVATE ${RUNWAIT_TEST_LINK})
 add_dependencies(wine_tests runwait probe)
 

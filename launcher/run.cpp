@@ -8,7 +8,7 @@
 #include "services/environment.h"
 #include "services/process.h"
 
-Text CMD = {"", 0};
+Text CMD;  // set by JoinArguments
 int16_t I;
 
 // No separator goes between two arguments: dir and /w give dir/w. A command

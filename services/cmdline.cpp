@@ -4,11 +4,10 @@
 
 namespace {
 
-int32_t argc = 1;
-char** argv = nullptr;
-char emptyEntry[1] = {0};
-char* fallbackArgv[2] = {emptyEntry, nullptr};
-bool lost = false;
+// Zero until the table is built: no entries at all, not even entry 0.
+int32_t argc;
+char** argv;
+bool lost;
 
 // Reads one token from p, which stands on its first byte, and leaves p on
 // the byte that ended it (a blank outside quotes, or the NUL). With out null
@@ -94,8 +93,7 @@ void BuildArgumentTable(Text modulePath, const char* commandLine) {
   void* block = HeapAlloc(GetProcessHeap(), 0, table + texts);
   lost = block == nullptr;
   if (lost) {
-    argc = 1;
-    argv = fallbackArgv;
+    argc = 0;
     return;
   }
   argv = static_cast<char**>(block);
@@ -117,16 +115,15 @@ void Setup_Arguments() {
 }
 
 void ReleaseArguments() {
-  if (argv != nullptr && argv != fallbackArgv)
-    HeapFree(GetProcessHeap(), 0, argv);
+  if (argv != nullptr) HeapFree(GetProcessHeap(), 0, argv);
   argv = nullptr;
-  argc = 1;
+  argc = 0;
   lost = false;
 }
 
 bool ArgumentsLost() { return lost; }
 
-int32_t ParamCount() { return argc - 1; }
+int32_t ParamCount() { return argc > 1 ? argc - 1 : 0; }
 
 // Out of range (below 0, or argc and above): the empty text. The entry is
 // handed out whole, not cut at 255 characters.

@@ -9,11 +9,15 @@ namespace {
 // DosError lives in a thread-local slot, allocated on first use; a thread
 // that never set it reads 0, as the slot starts out null. Should no slot be
 // free, one process-wide value stands in.
-DWORD dosErrorSlot = TLS_OUT_OF_INDEXES;
-int16_t sharedDosError = 0;
+bool slotAsked;
+DWORD dosErrorSlot;
+int16_t sharedDosError;
 
 bool HaveSlot() {
-  if (dosErrorSlot == TLS_OUT_OF_INDEXES) dosErrorSlot = TlsAlloc();
+  if (!slotAsked) {
+    slotAsked = true;
+    dosErrorSlot = TlsAlloc();
+  }
   return dosErrorSlot != TLS_OUT_OF_INDEXES;
 }
 

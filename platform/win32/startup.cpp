@@ -11,13 +11,13 @@ extern "C" {
 // none.
 void __main() {}
 
-void* memset(void* to, int value, size_t count) {
+__attribute__((used)) void* memset(void* to, int value, size_t count) {
   unsigned char* p = static_cast<unsigned char*>(to);
   while (count-- != 0) *p++ = static_cast<unsigned char>(value);
   return to;
 }
 
-void* memcpy(void* to, const void* from, size_t count) {
+__attribute__((used)) void* memcpy(void* to, const void* from, size_t count) {
   unsigned char* p = static_cast<unsigned char*>(to);
   const unsigned char* q = static_cast<const unsigned char*>(from);
   while (count-- != 0) *p++ = *q++;

@@ -1,6 +1,7 @@
 #include "tests/support/check.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -20,6 +21,17 @@ std::vector<Entry>& Registry() {
 }
 
 int failures = 0;
+FILE* report = stdout;
+
+// Under Wine a program's console output is drawn into a screen and read
+// back from a terminal; the runner can ask for the report in a file instead.
+void OpenReport() {
+  const char* path = std::getenv("CHECK_LOG");
+  if (path != nullptr && *path != 0) {
+    FILE* f = std::fopen(path, "a");
+    if (f != nullptr) report = f;
+  }
+}
 std::vector<std::string> rows;
 
 bool Wanted(const char* group, int argc, char** argv) {
@@ -40,8 +52,8 @@ Row::~Row() { rows.pop_back(); }
 
 void Fail(const char* file, int line, const std::string& what) {
   ++failures;
-  std::printf("  %s:%d: %s\n", file, line, what.c_str());
-  for (const std::string& row : rows) std::printf("    in row: %s\n", row.c_str());
+  std::fprintf(report, "  %s:%d: %s\n", file, line, what.c_str());
+  for (const std::string& row : rows) std::fprintf(report, "    in row: %s\n", row.c_str());
 }
 
 // Bytes outside the printable range show as \xHH, so that a wrong blank,
@@ -63,6 +75,7 @@ std::string Show(const std::string& s) {
 }
 
 int RunAll(int argc, char** argv) {
+  OpenReport();
   int passed = 0, failed = 0;
   for (const Entry& e : Registry()) {
     if (!Wanted(e.group, argc, argv)) continue;
@@ -72,11 +85,11 @@ int RunAll(int argc, char** argv) {
       ++passed;
     } else {
       ++failed;
-      std::printf("FAILED %s.%s\n", e.group, e.name);
+      std::fprintf(report, "FAILED %s.%s\n", e.group, e.name);
     }
   }
-  std::printf("%d passed, %d failed\n", passed, failed);
-  std::fflush(stdout);
+  std::fprintf(report, "%d passed, %d failed\n", passed, failed);
+  std::fflush(report);
   return failed == 0 && passed > 0 ? 0 : 1;
 }
 

@@ -1,0 +1,43 @@
+// Starting runwait.exe from a test with an exact raw command line, and
+// reading back what the probe interpreter recorded.
+#pragma once
+
+#include <windows.h>
+
+#include <map>
+#include <string>
+
+// Beside the test program: runwait.exe and probe.exe.
+std::string BuildDir();
+std::string RunwaitPath();
+std::string ProbePath();
+
+struct Launch {
+  std::string commandLine;   // runwait's whole raw command line
+  bool comspecSet = true;
+  std::string comspec;       // empty with comspecSet: COMSPEC=
+  bool redirect = false;     // standard output and error to files
+  bool nullHandles = false;  // STARTF_USESTDHANDLES with null handles
+  bool invalidHandles = false;
+  DWORD creationFlags = 0;
+  std::map<std::string, std::string> env;  // PROBE_* settings for this run
+};
+
+struct Outcome {
+  bool started = false;
+  bool finished = false;  // ended within the time allowed
+  DWORD exitCode = 0;
+  std::string out, err;   // what the redirected handles received
+  std::map<std::string, std::string> record;  // the probe's lines, if it ran
+  bool ProbeRan() const { return record.count("cmdline") != 0; }
+  std::string ChildCommandLine() const;  // the probe's command line, decoded
+};
+
+Outcome RunRunwait(const Launch& launch);
+
+// A launch whose COMSPEC is the probe.
+Launch ProbeLaunch(const std::string& tail);
+
+std::string Unhex(const std::string& hex);
+std::string ReadFileText(const std::string& path);
+void WriteFileText(const std::string& path, const std::string& text);

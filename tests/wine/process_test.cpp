@@ -1,0 +1,152 @@
+// runwait under Wine, with the probe as its interpreter.
+#include <string>
+
+#include "tests/support/check.h"
+#include "tests/wine/launch.h"
+
+namespace {
+
+std::string Quotes(std::string s) {
+  for (char& c : s)
+    if (c == 'Q') c = '"';
+  return s;
+}
+
+std::string Expected(const std::string& comspec, const std::string& arguments) {
+  return "\"" + comspec + "\"  " + arguments;
+}
+
+}  // namespace
+
+TEST(process, the_child_gets_the_exact_command_line) {
+  const std::string big(300, 'x');
+  const struct {
+    std::string tail, arguments;
+  } rows[] = {
+      {"", ""},
+      {"QQ", ""},
+      {"echo hello", "/C echohello"},
+      {"Qdir /wQ", "/C dir /w"},
+      {"Qecho Q hello", "/C echo hello"},
+      {"a   b\tc", "/C abc"},
+      {"aQb cQd", "/C ab cd"},
+      {"QaQQbQ", "/C ab"},
+      {"Qa b  c", "/C a b  c"},
+      {"a\\ Qb cQ", "/C a\\b c"},
+      {"\x01" "a\x1f" "b \x7f\x80\xff", "/C ab\x7f\x80\xff"},
+      {big + " " + big, "/C " + big + big},
+  };
+  for (const auto& row : rows) {
+    ROW(check::Show(Quotes(row.tail)));
+    Outcome o = RunRunwait(ProbeLaunch(Quotes(row.tail)));
+    CHECK(o.finished);
+    CHECK_EQ(o.exitCode, 0u);
+    CHECK_EQ(o.ChildCommandLine(), Expected(ProbePath(), Quotes(row.arguments)));
+  }
+}
+
+TEST(process, a_quoted_program_name_with_blanks_is_skipped) {
+  Launch l = ProbeLaunch("");
+  l.commandLine = "  \"C:\\some dir\\runwait.exe\" a b";
+  CHECK_EQ(RunRunwait(l).ChildCommandLine(), Expected(ProbePath(), "/C ab"));
+}
+
+TEST(process, long_commands_reach_the_child_whole) {
+  for (size_t length : {300, 5000, 32000}) {
+    ROW(std::to_string(length));
+    std::string command(length, 'c');
+    command[0] = 'A';
+    command[length - 1] = 'Z';
+    Outcome o = RunRunwait(ProbeLaunch(command));
+    CHECK_EQ(o.exitCode, 0u);
+    CHECK_EQ(o.ChildCommandLine(), Expected(ProbePath(), "/C " + command));
+  }
+}
+
+TEST(process, a_command_over_the_platform_limit_runs_nothing) {
+  Launch l = ProbeLaunch(std::string(32767 - 12 - 10, 'c'));
+  Outcome o = RunRunwait(l);
+  CHECK(o.started);
+  CHECK(o.finished);
+  CHECK_EQ(o.exitCode, 0u);
+  CHECK(!o.ProbeRan());
+}
+
+TEST(process, the_childs_exit_code_never_reaches_runwait) {
+  for (const char* code : {"0", "1", "255", "0xC0000005"}) {
+    ROW(code);
+    Launch l = ProbeLaunch("x");
+    l.env["PROBE_EXIT"] = code;
+    Outcome o = RunRunwait(l);
+    CHECK(o.ProbeRan());
+    CHECK_EQ(o.exitCode, 0u);
+  }
+}
+
+TEST(process, a_crashing_child_leaves_exit_code_0) {
+  Launch l = ProbeLaunch("x");
+  l.env["PROBE_CRASH"] = "1";
+  Outcome o = RunRunwait(l);
+  CHECK(o.finished);
+  CHECK_EQ(o.record["done"], std::string("1"));
+  CHECK_EQ(o.exitCode, 0u);
+}
+
+TEST(process, runwait_returns_only_after_the_child_ended) {
+  Launch l = ProbeLaunch("x");
+  l.env["PROBE_SLEEP_MS"] = "1500";
+  Outcome o = RunRunwait(l);
+  CHECK(o.finished);
+  CHECK_EQ(o.record["done"], std::string("1"));
+}
+
+TEST(process, nothing_runs_without_a_startable_comspec) {
+  const struct {
+    const char* name;
+    bool set;
+    std::string value;
+  } rows[] = {{"unset", false, ""},
+              {"empty", true, ""},
+              {"missing file", true, BuildDir() + "\\no-such-probe.exe"}};
+  for (const auto& row : rows) {
+    ROW(row.name);
+    Launch l = ProbeLaunch("x");
+    l.comspecSet = row.set;
+    l.comspec = row.value;
+    Outcome o = RunRunwait(l);
+    CHECK(o.finished);
+    CHECK_EQ(o.exitCode, 0u);
+    CHECK(!o.ProbeRan());
+  }
+}
+
+TEST(process, the_child_starts_plainly_in_our_directory_and_environment) {
+  SECURITY_ATTRIBUTES sa = {sizeof sa, nullptr, TRUE};
+  HANDLE inheritable = CreateEventA(&sa, TRUE, FALSE, nullptr);
+  Launch l = ProbeLaunch("x");
+  l.env["PROBE_MARK"] = "mark-value";
+  l.env["PROBE_HANDLE"] = std::to_string(reinterpret_cast<uintptr_t>(inheritable));
+  Outcome o = RunRunwait(l);
+  CloseHandle(inheritable);
+  char cwd[MAX_PATH];
+  GetCurrentDirectoryA(sizeof cwd, cwd);
+  CHECK_EQ(o.record["cwd"], std::string(cwd));
+  CHECK_EQ(o.record["priority"], std::string("20"));
+  CHECK_EQ(o.record["startup"], std::string("flags:0 show:1"));
+  CHECK_EQ(o.record["title"], ProbePath());  // the default: no title was given
+  CHECK_EQ(o.record["handle"], std::string("absent"));
+  CHECK(Unhex(o.record["env"]).find(std::string("\0PROBE_MARK=mark-value\0", 23)) !=
+        std::string::npos);
+}
+
+TEST(process, a_comspec_with_blanks_is_quoted) {
+  std::string dir = BuildDir() + "\\dir with blanks";
+  CreateDirectoryA(dir.c_str(), nullptr);
+  std::string probe = dir + "\\probe copy.exe";
+  CopyFileA(ProbePath().c_str(), probe.c_str(), FALSE);
+  Launch l = ProbeLaunch("dir");
+  l.comspec = probe;
+  CHECK_EQ(RunRunwait(l).ChildCommandLine(), Expected(probe, "/C dir"));
+  l.comspec = "\"" + probe + "\"";
+  CHECK_EQ(RunRunwait(l).ChildCommandLine(), l.comspec + "  /C dir");
+}

@@ -62,6 +62,7 @@ struct ConsoleCase {
   COORD cursor;
   std::function<void()> act;
   std::function<void(Expect&)> expect;
+  bool startsRunwait = false;  // needs runwait.exe: Windows only
 };
 
 namespace {
@@ -89,6 +90,31 @@ std::string Letters(size_t n) {
   std::string s;
   for (size_t i = 0; i < n; ++i) s += char('A' + i % 26);
   return s;
+}
+
+// runwait.exe itself, beside this program, in this console, with a COMSPEC
+// that cannot start; the report is all it writes.
+void RunwaitWithComspec(const char* comspec) {
+#ifdef _WIN32
+  char path[MAX_PATH];
+  GetModuleFileNameA(nullptr, path, sizeof path);
+  std::string exe(path);
+  exe = exe.substr(0, exe.find_last_of('\\')) + "\\runwait.exe";
+  std::string dir = exe.substr(0, exe.find_last_of('\\'));
+  SetEnvironmentVariableA("COMSPEC", *comspec == '.' ? dir.c_str() : comspec);
+  char line[] = "runwait.exe echo never";
+  STARTUPINFOA si = {};
+  si.cb = sizeof si;
+  PROCESS_INFORMATION pi;
+  if (CreateProcessA(exe.c_str(), line, nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi)) {
+    WaitForSingleObject(pi.hProcess, 60000);
+    CloseHandle(pi.hProcess);
+    CloseHandle(pi.hThread);
+  }
+  SetEnvironmentVariableA("COMSPEC", nullptr);
+#else
+  (void)comspec;
+#endif
 }
 
 const std::vector<ConsoleCase> cases = {
@@ -246,6 +272,23 @@ const std::vector<ConsoleCase> cases = {
        for (int line = 0; line * 30 < 257; ++line) e.Put(0, line, t.substr(line * 30, 30));
        e.Cursor(17, 8);
      }},
+    {"runwait reports a missing interpreter at the cursor", {0, 2, 29, 8}, {3, 4},
+     [] { RunwaitWithComspec("C:\\no\\such\\interpreter.exe"); },
+     [](Expect& e) {
+       e.Put(0, 5, "Error 2: File not found.");
+       e.Cursor(24, 5);
+     },
+     true},
+    {"runwait wraps and scrolls its report in a small window", {4, 3, 15, 7}, {9, 7},
+     [] { RunwaitWithComspec("."); },
+     [](Expect& e) {
+       e.Scroll();
+       e.Put(4, 7, "Error 5: Acc");
+       e.Scroll();
+       e.Put(4, 7, "ess denied.");
+       e.Cursor(15, 7);
+     },
+     true},
 };
 
 HANDLE Prepare(const ConsoleCase& c) {
@@ -364,6 +407,8 @@ std::string Compare(Screen& got, Screen& want) {
 
 size_t ConsoleCaseCount() { return cases.size(); }
 const char* ConsoleCaseName(size_t index) { return cases.at(index).name; }
+
+bool ConsoleCaseStartsRunwait(size_t index) { return cases.at(index).startsRunwait; }
 
 std::string RunConsoleCase(size_t index) {
   const ConsoleCase& c = cases.at(index);

@@ -10,6 +10,8 @@
 
 size_t ConsoleCaseCount();
 const char* ConsoleCaseName(size_t index);
+// Whether the case starts runwait.exe itself, which only Windows can.
+bool ConsoleCaseStartsRunwait(size_t index);
 
 // Runs one case on the console behind standard output; empty when every
 // cell and setting came back as expected, otherwise a picture of the

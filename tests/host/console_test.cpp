@@ -5,6 +5,7 @@
 
 TEST(console, cases_on_the_stand_in) {
   for (size_t i = 0; i < ConsoleCaseCount(); ++i) {
+    if (ConsoleCaseStartsRunwait(i)) continue;
     ROW(ConsoleCaseName(i));
     standin::Reset();
     standin::NewConsole(80, 25);

@@ -1,0 +1,101 @@
+// Start-up cost of runwait against the programs it should be measured by,
+// timed side by side: each round starts every program once, in turn, so that
+// a busy machine slows them all alike. COMSPEC names nothing.exe.
+//
+//   startup_bench [rounds]
+//
+// Prints the median wall time of each and the ratios that matter.
+#include <windows.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+namespace {
+
+std::string Here() {
+  char path[MAX_PATH];
+  GetModuleFileNameA(nullptr, path, sizeof path);
+  std::string s(path);
+  return s.substr(0, s.find_last_of('\\'));
+}
+
+struct Subject {
+  const char* name;
+  std::string exe;
+  std::string commandLine;
+  std::vector<double> ms;
+};
+
+double StartAndWait(const Subject& s) {
+  std::vector<char> line(s.commandLine.begin(), s.commandLine.end());
+  line.push_back(0);
+  STARTUPINFOA si = {};
+  si.cb = sizeof si;
+  PROCESS_INFORMATION pi;
+  LARGE_INTEGER freq, t0, t1;
+  QueryPerformanceFrequency(&freq);
+  QueryPerformanceCounter(&t0);
+  if (!CreateProcessA(s.exe.c_str(), line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                      &si, &pi))
+    return -1;
+  WaitForSingleObject(pi.hProcess, INFINITE);
+  QueryPerformanceCounter(&t1);
+  CloseHandle(pi.hProcess);
+  CloseHandle(pi.hThread);
+  return double(t1.QuadPart - t0.QuadPart) * 1000.0 / double(freq.QuadPart);
+}
+
+// Under Wine the console's text is drawn into a terminal and read back from
+// it; the test runner can ask for the figures in a file instead.
+FILE* Report() {
+  static FILE* report = nullptr;
+  if (report == nullptr) {
+    const char* path = std::getenv("CHECK_LOG");
+    report = path && *path ? std::fopen(path, "a") : nullptr;
+    if (report == nullptr) report = stdout;
+  }
+  return report;
+}
+
+double Median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  return v.empty() ? 0 : v[v.size() / 2];
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  int rounds = argc > 1 ? std::atoi(argv[1]) : 60;
+  std::string dir = Here();
+  std::string nothing = dir + "\\nothing.exe";
+  SetEnvironmentVariableA("COMSPEC", nothing.c_str());
+  std::string longCommand(32000, 'x');
+  std::vector<Subject> subjects = {
+      {"do-nothing process", nothing, "nothing.exe", {}},
+      {"bare launcher", dir + "\\bare_launcher.exe", "bare_launcher.exe rem", {}},
+      {"runwait", dir + "\\runwait.exe", "runwait.exe rem", {}},
+      {"system() launcher", dir + "\\system_launcher.exe", "system_launcher.exe rem", {}},
+      {"runwait, 32,000 characters", dir + "\\runwait.exe", "runwait.exe " + longCommand, {}},
+      {"bare launcher, 32,000 chars", dir + "\\bare_launcher.exe",
+       "bare_launcher.exe " + longCommand, {}},
+  };
+  for (Subject& s : subjects) StartAndWait(s);  // warm the file cache
+  for (int r = 0; r < rounds; ++r)
+    for (Subject& s : subjects) s.ms.push_back(StartAndWait(s));
+
+  std::fprintf(Report(), "%d rounds, interleaved; median wall time per start\n", rounds);
+  for (const Subject& s : subjects) std::fprintf(Report(), "  %-28s %8.3f ms\n", s.name, Median(s.ms));
+  double bare = Median(subjects[1].ms), rw = Median(subjects[2].ms);
+  double sys = Median(subjects[3].ms), rwLong = Median(subjects[4].ms);
+  std::fprintf(Report(), "runwait / bare launcher      %6.3f\n", rw / bare);
+  std::fprintf(Report(), "runwait / system() launcher  %6.3f\n", rw / sys);
+  std::fprintf(Report(), "runwait 32,000 / one word    %6.3f\n", rwLong / rw);
+  std::fprintf(Report(), "bare 32,000 / bare           %6.3f\n", Median(subjects[5].ms) / bare);
+  bool ran = true;
+  for (const Subject& s : subjects)
+    for (double ms : s.ms) ran = ran && ms >= 0;
+  return ran ? 0 : 1;
+}

@@ -1,0 +1,9 @@
+# Google Benchmark for the pure core; built where the library is installed.
+find_package(benchmark QUIET)
+if(benchmark_FOUND AND NOT RUNWAIT_SANITIZE)
+  add_executable(core_bench bench/core_bench.cpp)
+  target_compile_options(core_bench PRIVATE -O2)
+  target_link_libraries(core_bench PRIVATE runwait_core benchmark::benchmark)
+  # Proves that it runs; no time is asserted.
+  add_test(NAME bench.core COMMAND core_bench --benchmark_min_time=0.001)
+endif()

@@ -1,0 +1,15 @@
+# The start-up benchmark and the programs it measures runwait against.
+foreach(name nothing bare_launcher)
+  add_executable(${name} bench/${name}.cpp)
+  target_compile_options(${name} PRIVATE -Os -ffreestanding -fno-exceptions -fno-rtti
+                         -fno-asynchronous-unwind-tables -fno-stack-protector)
+  target_link_options(${name} PRIVATE -nostdlib -nostartfiles -s -Wl,-e,_mainCRTStartup)
+  target_link_libraries(${name} PRIVATE kernel32)
+endforeach()
+add_executable(system_launcher bench/system_launcher.cpp)
+target_link_options(system_launcher PRIVATE -s ${RUNWAIT_TEST_LINK})
+add_executable(startup_bench bench/startup_bench.cpp)
+target_link_options(startup_bench PRIVATE ${RUNWAIT_TEST_LINK})
+add_dependencies(startup_bench runwait nothing bare_launcher system_launcher)
+# Proves that it runs; no time is asserted.
+add_test(NAME bench.startup COMMAND startup_bench 2 WORKING_DIRECTORY ${CMAKE_BINARY_DIR})

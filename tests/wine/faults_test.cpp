@@ -1,0 +1,84 @@
+// What runwait does when its interpreter cannot be started, or when many run
+// at once: the right report, exit code 0, no crash and no hang.
+#include <string>
+#include <vector>
+
+#include "tests/support/check.h"
+#include "tests/wine/launch.h"
+
+TEST(faults, each_unstartable_comspec_is_reported) {
+  std::string notProgram = BuildDir() + "\\not-a-program.exe";
+  WriteFileText(notProgram, "plain text\r\n");
+  std::string probe = ProbePath();
+  std::string unbalanced = probe.substr(0, probe.size() - 4) + "\"x.exe";
+  const struct {
+    const char* name;
+    std::string comspec;
+    std::string report;
+  } rows[] = {
+      {"a directory", BuildDir(), "\r\nError 5: Access denied."},
+      {"a non-program", notProgram, "\r\nError 193: ."},
+      {"a missing directory", "C:\\no-such-dir\\cmd.exe", "\r\nError 2: File not found."},
+      {"an unbalanced quote", unbalanced, "\r\nError 2: File not found."},
+      {"more than 260 characters", "C:\\" + std::string(300, 'd') + ".exe",
+       "\r\nError 2: File not found."},
+      {"an empty value", "", "\r\nError 13: ."},
+  };
+  for (const auto& row : rows) {
+    ROW(row.name);
+    Launch l = ProbeLaunch("x");
+    l.comspec = row.comspec;
+    l.redirect = true;
+    Outcome o = RunRunwait(l);
+    CHECK(o.finished);
+    CHECK_EQ(o.exitCode, 0u);
+    CHECK(!o.ProbeRan());
+    CHECK_EQ(o.err, row.report);
+  }
+}
+
+TEST(faults, a_balanced_quote_is_used_as_it_stands) {
+  Launch l = ProbeLaunch("x");
+  l.comspec = "\"" + ProbePath() + "\"";
+  Outcome o = RunRunwait(l);
+  CHECK_EQ(o.exitCode, 0u);
+  CHECK_EQ(o.ChildCommandLine(), l.comspec + "  /C x");
+}
+
+// Twenty at once, each with its own command and its own record.
+TEST(faults, twenty_at_once_each_run_their_own_command) {
+  const int n = 20;
+  std::string dir = BuildDir() + "\\wine-runs\\parallel";
+  CreateDirectoryA((BuildDir() + "\\wine-runs").c_str(), nullptr);
+  CreateDirectoryA(dir.c_str(), nullptr);
+  std::vector<PROCESS_INFORMATION> runs(n);
+  for (int i = 0; i < n; ++i) {
+    std::string record = dir + "\\record" + std::to_string(i) + ".txt";
+    DeleteFileA(record.c_str());
+    std::string env = "COMSPEC=" + ProbePath() + '\0' + "PROBE_RECORD=" + record + '\0' +
+                      "PROBE_SLEEP_MS=300" + '\0' + '\0';
+    std::string line = "runwait.exe command" + std::to_string(i);
+    std::vector<char> text(line.begin(), line.end());
+    text.push_back(0);
+    STARTUPINFOA si = {};
+    si.cb = sizeof si;
+    CHECK(CreateProcessA(RunwaitPath().c_str(), text.data(), nullptr, nullptr, FALSE, 0,
+                         &env[0], nullptr, &si, &runs[size_t(i)]));
+  }
+  for (int i = 0; i < n; ++i) {
+    ROW("run " + std::to_string(i));
+    PROCESS_INFORMATION& pi = runs[size_t(i)];
+    CHECK_EQ(WaitForSingleObject(pi.hProcess, 60000), DWORD(WAIT_OBJECT_0));
+    DWORD code = 99;
+    GetExitCodeProcess(pi.hProcess, &code);
+    CHECK_EQ(code, 0u);
+    CloseHandle(pi.hProcess);
+    CloseHandle(pi.hThread);
+    std::string record = ReadFileText(dir + "\\record" + std::to_string(i) + ".txt");
+    std::string expected = "\"" + ProbePath() + "\"  /C command" + std::to_string(i);
+    CHECK(record.find("cmdline=") != std::string::npos);
+    size_t at = record.find("cmdline=") + 8;
+    CHECK_EQ(Unhex(record.substr(at, record.find('\n', at) - at)), expected);
+    CHECK(record.find("done=1") != std::string::npos);
+  }
+}

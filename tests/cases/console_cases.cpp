@@ -92,8 +92,11 @@ std::string Letters(size_t n) {
   return s;
 }
 
+// What went wrong in a case's act beyond the cells, such as a wrong exit code.
+std::string actFailure;
+
 // runwait.exe itself, beside this program, in this console, with a COMSPEC
-// that cannot start; the report is all it writes.
+// that cannot start; the report is all it writes, and it exits with 0.
 void RunwaitWithComspec(const char* comspec) {
 #ifdef _WIN32
   char path[MAX_PATH];
@@ -107,9 +110,14 @@ void RunwaitWithComspec(const char* comspec) {
   si.cb = sizeof si;
   PROCESS_INFORMATION pi;
   if (CreateProcessA(exe.c_str(), line, nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi)) {
-    WaitForSingleObject(pi.hProcess, 60000);
+    DWORD code = 99;
+    if (WaitForSingleObject(pi.hProcess, 60000) != WAIT_OBJECT_0) actFailure += "runwait hung\n";
+    GetExitCodeProcess(pi.hProcess, &code);
+    if (code != 0) actFailure += "runwait exited with " + std::to_string(code) + "\n";
     CloseHandle(pi.hProcess);
     CloseHandle(pi.hThread);
+  } else {
+    actFailure += "runwait.exe did not start\n";
   }
   SetEnvironmentVariableA("COMSPEC", nullptr);
 #else
@@ -415,9 +423,10 @@ std::string RunConsoleCase(size_t index) {
   HANDLE out = Prepare(c);
   CrtInit();
   if (!CrtHasScreen) return "no console behind standard output\n";
+  actFailure.clear();
   c.act();
   Screen got = ReadBack(out);
   Expect e{Pattern(c), c.window};
   c.expect(e);
-  return Compare(got, e.s);
+  return actFailure + Compare(got, e.s);
 }

@@ -2,6 +2,7 @@
 
 #include "tests/host/fixture.h"
 #include "tests/support/check.h"
+#include "tests/support/quotes.h"
 
 namespace {
 
@@ -10,12 +11,6 @@ struct SplitRow {
   int count;
   std::string arguments;  // joined with ';'
 };
-
-std::string Quotes(std::string s) {
-  for (char& c : s)
-    if (c == 'Q') c = '"';
-  return s;
-}
 
 void Split(const std::string& line) {
   standin::Reset();

@@ -1,6 +1,8 @@
 // Small helpers shared by the Linux tests.
 #pragma once
 
+#include <cstring>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -21,5 +23,14 @@ inline std::vector<std::string> Arguments() {
 inline std::string Joined(const std::vector<std::string>& parts) {
   std::string out;
   for (size_t i = 0; i < parts.size(); ++i) out += (i ? ";" : "") + parts[i];
+  return out;
+}
+
+// The stand-in's logged calls whose names begin with one of the given ones.
+inline std::vector<std::string> CallsNamed(std::initializer_list<const char*> names) {
+  std::vector<std::string> out;
+  for (const std::string& call : standin::Calls())
+    for (const char* name : names)
+      if (call.compare(0, std::strlen(name), name) == 0) out.push_back(call);
   return out;
 }

@@ -23,14 +23,6 @@ bool StartupIsBare(const STARTUPINFOA& s) {
   return std::memcmp(&s, &bare, sizeof bare) == 0;
 }
 
-std::vector<std::string> CallsNamed(std::initializer_list<const char*> names) {
-  std::vector<std::string> out;
-  for (const std::string& call : standin::Calls())
-    for (const char* name : names)
-      if (call.compare(0, std::strlen(name), name) == 0) out.push_back(call);
-  return out;
-}
-
 }  // namespace
 
 TEST(process, composes_the_child_command_line) {

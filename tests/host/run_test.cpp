@@ -6,14 +6,9 @@
 #include "services/process.h"
 #include "tests/host/fixture.h"
 #include "tests/support/check.h"
+#include "tests/support/quotes.h"
 
 namespace {
-
-std::string Quotes(std::string s) {
-  for (char& c : s)
-    if (c == 'Q') c = '"';
-  return s;
-}
 
 // A run of runwait with the given command line and COMSPEC, in a console.
 int Run(const std::string& commandLine, const std::vector<std::string>& environment = {
@@ -28,14 +23,6 @@ int Run(const std::string& commandLine, const std::vector<std::string>& environm
 std::string ChildLine() {
   const auto& calls = standin::CreateCalls();
   return calls.size() == 1 ? calls[0].commandLine : "<" + std::to_string(calls.size()) + " starts>";
-}
-
-std::vector<std::string> Only(std::initializer_list<const char*> names) {
-  std::vector<std::string> out;
-  for (const std::string& call : standin::Calls())
-    for (const char* name : names)
-      if (call.compare(0, std::strlen(name), name) == 0) out.push_back(call);
-  return out;
 }
 
 }  // namespace
@@ -78,7 +65,7 @@ TEST(run, starts_up_in_order_and_exits_with_0) {
       "WaitForSingleObject(process,INFINITE)", "CloseHandle(process)", "CloseHandle(thread)",
       "Sleep(1)", "GetConsoleOutputCP", "GetConsoleScreenBufferInfo",
       "SetConsoleCursorPosition", "ExitProcess(0)"};
-  CHECK(Only({"GetModuleFileNameA", "GetCommandLineA", "GetConsoleScreenBufferInfo",
+  CHECK(CallsNamed({"GetModuleFileNameA", "GetCommandLineA", "GetConsoleScreenBufferInfo",
               "GetEnvironmentStringsA", "FreeEnvironmentStringsA", "CreateProcessA",
               "WaitForSingleObject", "CloseHandle", "Sleep", "GetConsoleOutputCP",
               "SetConsoleCursorPosition", "ExitProcess"}) == expected);
@@ -106,7 +93,7 @@ TEST(run, exit_code_is_0_whatever_happened) {
     if (row.heapAllowance >= 0) standin::FailHeapAfter(row.heapAllowance);
     CHECK_EQ(standin::RunToExit(RunSequence), 0);
     CHECK_EQ(standin::Calls().back(), std::string("ExitProcess(0)"));
-    CHECK_EQ(Only({"Sleep"}).size(), size_t(1));
+    CHECK_EQ(CallsNamed({"Sleep"}).size(), size_t(1));
   }
 }
 

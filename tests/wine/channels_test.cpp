@@ -27,14 +27,7 @@ std::vector<Failure> Failures() {
 TEST(channels, redirected_output_sends_the_report_to_standard_error) {
   for (const Failure& f : Failures()) {
     ROW(f.name);
-    Launch l = ProbeLaunch("x");
-    l.comspec = f.comspec;
-    l.redirect = true;
-    Outcome o = RunRunwait(l);
-    CHECK(o.finished);
-    CHECK_EQ(o.exitCode, 0u);
-    CHECK_EQ(o.out, std::string());
-    CHECK_EQ(o.err, f.report);
+    CheckFailedStart(f.comspec, f.report);
   }
 }
 

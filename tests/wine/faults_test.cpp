@@ -6,9 +6,9 @@
 #include "tests/support/check.h"
 #include "tests/wine/launch.h"
 
+// A missing file, a directory, an empty value and a non-program are the
+// channels group's cases; these are the rest.
 TEST(faults, each_unstartable_comspec_is_reported) {
-  std::string notProgram = BuildDir() + "\\not-a-program.exe";
-  WriteFileText(notProgram, "plain text\r\n");
   std::string probe = ProbePath();
   std::string unbalanced = probe.substr(0, probe.size() - 4) + "\"x.exe";
   const struct {
@@ -16,24 +16,14 @@ TEST(faults, each_unstartable_comspec_is_reported) {
     std::string comspec;
     std::string report;
   } rows[] = {
-      {"a directory", BuildDir(), "\r\nError 5: Access denied."},
-      {"a non-program", notProgram, "\r\nError 193: ."},
       {"a missing directory", "C:\\no-such-dir\\cmd.exe", "\r\nError 2: File not found."},
       {"an unbalanced quote", unbalanced, "\r\nError 2: File not found."},
       {"more than 260 characters", "C:\\" + std::string(300, 'd') + ".exe",
        "\r\nError 2: File not found."},
-      {"an empty value", "", "\r\nError 13: ."},
   };
   for (const auto& row : rows) {
     ROW(row.name);
-    Launch l = ProbeLaunch("x");
-    l.comspec = row.comspec;
-    l.redirect = true;
-    Outcome o = RunRunwait(l);
-    CHECK(o.finished);
-    CHECK_EQ(o.exitCode, 0u);
-    CHECK(!o.ProbeRan());
-    CHECK_EQ(o.err, row.report);
+    CheckFailedStart(row.comspec, row.report);
   }
 }
 

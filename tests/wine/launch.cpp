@@ -2,6 +2,8 @@
 
 #include <vector>
 
+#include "tests/support/check.h"
+
 namespace {
 
 std::string Dir(const std::string& path) { return path.substr(0, path.find_last_of('\\')); }
@@ -110,6 +112,18 @@ Outcome RunRunwait(const Launch& launch) {
   }
   o.record = ParseRecord(ReadFileText(recordPath));
   return o;
+}
+
+void CheckFailedStart(const std::string& comspec, const std::string& report) {
+  Launch l = ProbeLaunch("x");
+  l.comspec = comspec;
+  l.redirect = true;
+  Outcome o = RunRunwait(l);
+  CHECK(o.finished);
+  CHECK_EQ(o.exitCode, 0u);
+  CHECK(!o.ProbeRan());
+  CHECK_EQ(o.out, std::string());
+  CHECK_EQ(o.err, report);
 }
 
 std::string Unhex(const std::string& hex) {

@@ -38,6 +38,11 @@ Outcome RunRunwait(const Launch& launch);
 // A launch whose COMSPEC is the probe.
 Launch ProbeLaunch(const std::string& tail);
 
+// Runs runwait with a COMSPEC that cannot start, standard output and error
+// redirected, and checks the outcome: exit code 0, nothing run, standard
+// output empty, the report on standard error.
+void CheckFailedStart(const std::string& comspec, const std::string& report);
+
 std::string Unhex(const std::string& hex);
 std::string ReadFileText(const std::string& path);
 void WriteFileText(const std::string& path, const std::string& text);

@@ -2,15 +2,10 @@
 #include <string>
 
 #include "tests/support/check.h"
+#include "tests/support/quotes.h"
 #include "tests/wine/launch.h"
 
 namespace {
-
-std::string Quotes(std::string s) {
-  for (char& c : s)
-    if (c == 'Q') c = '"';
-  return s;
-}
 
 std::string Expected(const std::string& comspec, const std::string& arguments) {
   return "\"" + comspec + "\"  " + arguments;

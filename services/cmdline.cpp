@@ -110,7 +110,6 @@ void BuildArgumentTable(Text modulePath, const char* commandLine) {
 void Setup_Arguments() {
   char path[260];
   DWORD n = GetModuleFileNameA(nullptr, path, sizeof path);
-  if (n > sizeof path) n = 0;
   BuildArgumentTable(Text{path, static_cast<uint32_t>(n)}, GetCommandLineA());
 }
 

@@ -67,24 +67,25 @@ TEST(process, a_command_over_the_platform_limit_runs_nothing) {
   CHECK(!o.ProbeRan());
 }
 
-TEST(process, the_childs_exit_code_never_reaches_runwait) {
-  for (const char* code : {"0", "1", "255", "0xC0000005"}) {
-    ROW(code);
+// However the child ends, by its own exit code or by crashing.
+TEST(process, the_childs_end_never_reaches_runwaits_exit_code) {
+  const struct {
+    const char* setting;
+    const char* value;
+  } rows[] = {{"PROBE_EXIT", "0"},
+              {"PROBE_EXIT", "1"},
+              {"PROBE_EXIT", "255"},
+              {"PROBE_EXIT", "0xC0000005"},
+              {"PROBE_CRASH", "1"}};
+  for (const auto& row : rows) {
+    ROW(std::string(row.setting) + "=" + row.value);
     Launch l = ProbeLaunch("x");
-    l.env["PROBE_EXIT"] = code;
+    l.env[row.setting] = row.value;
     Outcome o = RunRunwait(l);
-    CHECK(o.ProbeRan());
+    CHECK(o.finished);
+    CHECK_EQ(o.record["done"], std::string("1"));
     CHECK_EQ(o.exitCode, 0u);
   }
-}
-
-TEST(process, a_crashing_child_leaves_exit_code_0) {
-  Launch l = ProbeLaunch("x");
-  l.env["PROBE_CRASH"] = "1";
-  Outcome o = RunRunwait(l);
-  CHECK(o.finished);
-  CHECK_EQ(o.record["done"], std::string("1"));
-  CHECK_EQ(o.exitCode, 0u);
 }
 
 TEST(process, runwait_returns_only_after_the_child_ended) {

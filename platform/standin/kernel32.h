@@ -166,6 +166,17 @@ BOOL WINAPI ScrollConsoleScreenBufferA(HANDLE output, const SMALL_RECT* scroll,
                                        const CHAR_INFO* fill);
 BOOL WINAPI SetConsoleCursorPosition(HANDLE output, COORD at);
 
+// Files and standard handles, used by the tests only.
+#define GENERIC_READ 0x80000000
+#define GENERIC_WRITE 0x40000000
+#define CREATE_ALWAYS 2
+#define FILE_ATTRIBUTE_NORMAL 0x80
+HANDLE WINAPI CreateFileA(LPCSTR name, DWORD access, DWORD share, LPSECURITY_ATTRIBUTES security,
+                          DWORD disposition, DWORD flags, HANDLE templateFile);
+DWORD WINAPI GetFileSize(HANDLE file, LPDWORD high);
+BOOL WINAPI DeleteFileA(LPCSTR name);
+BOOL WINAPI SetStdHandle(DWORD which, HANDLE handle);
+
 // Console set-up and read-back, used by the tests only.
 BOOL WINAPI SetConsoleScreenBufferSize(HANDLE output, COORD size);
 BOOL WINAPI SetConsoleWindowInfo(HANDLE output, BOOL absolute,

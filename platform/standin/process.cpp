@@ -294,6 +294,25 @@ BOOL WINAPI WriteFile(HANDLE handle, LPCVOID buffer, DWORD count, LPDWORD writte
   return TRUE;
 }
 
+// Files live in memory only; a name is not kept.
+HANDLE WINAPI CreateFileA(LPCSTR, DWORD, DWORD, LPSECURITY_ATTRIBUTES, DWORD, DWORD, HANDLE) {
+  Log("CreateFileA");
+  return NewHandle(Kind::File, FILE_TYPE_DISK);
+}
+
+DWORD WINAPI GetFileSize(HANDLE file, LPDWORD high) {
+  if (high) *high = 0;
+  Object* f = Find(file, Kind::File);
+  return f ? static_cast<DWORD>(f->contents.size()) : 0xFFFFFFFF;
+}
+
+BOOL WINAPI DeleteFileA(LPCSTR) { return TRUE; }
+
+BOOL WINAPI SetStdHandle(DWORD which, HANDLE handle) {
+  standin::SetStdHandle(which, handle);
+  return TRUE;
+}
+
 BOOL WINAPI ReadFile(HANDLE handle, LPVOID, DWORD, LPDWORD read, LPOVERLAPPED) {
   Log("ReadFile");
   if (read) *read = 0;

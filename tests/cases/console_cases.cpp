@@ -63,6 +63,7 @@ struct ConsoleCase {
   std::function<void()> act;
   std::function<void(Expect&)> expect;
   bool startsRunwait = false;  // needs runwait.exe: Windows only
+  bool outputToFile = false;   // standard output is a file, not the console
 };
 
 namespace {
@@ -280,6 +281,13 @@ const std::vector<ConsoleCase> cases = {
        for (int line = 0; line * 30 < 257; ++line) e.Put(0, line, t.substr(line * 30, 30));
        e.Cursor(17, 8);
      }},
+    {"standard output a file: the text is lost, no cell changes", kWindow, {5, 4},
+     [] {
+       Report(2);
+       Statement("more text\r\n");
+       Flush(Output);
+     },
+     [](Expect& e) { e.Cursor(5, 4); }, false, true},
     {"runwait reports a missing interpreter at the cursor", {0, 2, 29, 8}, {3, 4},
      [] { RunwaitWithComspec("C:\\no\\such\\interpreter.exe"); },
      [](Expect& e) {
@@ -418,13 +426,36 @@ const char* ConsoleCaseName(size_t index) { return cases.at(index).name; }
 
 bool ConsoleCaseStartsRunwait(size_t index) { return cases.at(index).startsRunwait; }
 
+// With standard output a file, the writer finds no screen buffer: colour 0,
+// a one-cell window at 1,1, and nothing reaches the file or the console.
+std::string ActOnFile(const ConsoleCase& c, HANDLE console) {
+  HANDLE file = CreateFileA("console-case.tmp", GENERIC_READ | GENERIC_WRITE, 0, nullptr,
+                            CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  SetStdHandle(STD_OUTPUT_HANDLE, file);
+  CrtInit();
+  std::string failure;
+  if (CrtHasScreen || TextAttr != 0 || WindMinX != 1 || WindMinY != 1 || WindMaxX != 1 ||
+      WindMaxY != 1)
+    failure += "the writer found a screen behind a file\n";
+  c.act();
+  SetStdHandle(STD_OUTPUT_HANDLE, console);
+  if (GetFileSize(file, nullptr) != 0) failure += "the file received text\n";
+  CloseHandle(file);
+  DeleteFileA("console-case.tmp");
+  return failure;
+}
+
 std::string RunConsoleCase(size_t index) {
   const ConsoleCase& c = cases.at(index);
   HANDLE out = Prepare(c);
-  CrtInit();
-  if (!CrtHasScreen) return "no console behind standard output\n";
   actFailure.clear();
-  c.act();
+  if (c.outputToFile) {
+    actFailure = ActOnFile(c, out);
+  } else {
+    CrtInit();
+    if (!CrtHasScreen) return "no console behind standard output\n";
+    c.act();
+  }
   Screen got = ReadBack(out);
   Expect e{Pattern(c), c.window};
   c.expect(e);

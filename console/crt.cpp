@@ -73,7 +73,11 @@ void CrtOpen(TextRec& channel) {
 // The console shows bytes in the ANSI code page for the length of the flush;
 // the console's own code page is back before the flush returns. Runs of
 // ordinary bytes go to WriteStr, the four control bytes to WriteChar.
+// With nothing waiting it makes no console call at all: the code page and
+// the cursor belong to the console and whoever else writes to it, and
+// setting the cursor would scroll a user's view back down to it.
 void CrtWrite(TextRec& channel) {
+  if (channel.BufPos <= 0) return;
   UINT saved = static_cast<uint16_t>(GetConsoleOutputCP());
   SetConsoleOutputCP(GetACP());
   GetScreenCursor(CurrX, CurrY);

@@ -70,6 +70,27 @@ void EXE(Text COMMAND) {
 
 void Delay(uint16_t ms) { Sleep(ms); }
 
+// The interpreter gets every console event itself and decides; runwait
+// waits on until it has ended. Where the system ends runwait regardless,
+// it ends with the same exit code as every other path.
+//   event                                     answer
+//   CTRL_C_EVENT, CTRL_BREAK_EVENT            TRUE: handled, runwait waits on
+//   CTRL_CLOSE, CTRL_LOGOFF, CTRL_SHUTDOWN    ExitProcess(0)
+//   anything else                             FALSE: the next handler decides
+BOOL WINAPI PassControlEvent(DWORD event) {
+  switch (event) {
+    case CTRL_C_EVENT:
+    case CTRL_BREAK_EVENT:
+      return TRUE;
+    case CTRL_CLOSE_EVENT:
+    case CTRL_LOGOFF_EVENT:
+    case CTRL_SHUTDOWN_EVENT:
+      ExitProcess(0);
+    default:
+      return FALSE;
+  }
+}
+
 namespace {
 
 // The channels stay open: the process ends with them.
@@ -87,8 +108,12 @@ namespace {
 }  // namespace
 
 // The exit code is 0 on every path: neither DosError nor the interpreter's
-// own code reaches it.
+// own code reaches it, nor a Ctrl+C at any moment of the run, which is why
+// the control handler comes first rather than around the wait. It is a
+// routine, never the null "ignore Ctrl+C" flag: that flag is inherited, and
+// the interpreter and all it starts would no longer stop on Ctrl+C.
 void RunSequence() {
+  SetConsoleCtrlHandler(PassControlEvent, TRUE);
   SysInitStdIO();
   Setup_Arguments();
   CrtInit();

@@ -3,6 +3,7 @@
 
 #include <stdint.h>
 
+#include "platform/kernel32.h"
 #include "services/text.h"
 
 // The parameter string: every argument after the program's name, joined with
@@ -21,6 +22,10 @@ Text CommandArguments(Text parameters);
 void EXE(Text COMMAND);
 
 void Delay(uint16_t ms);
+
+// The console control handler routine that runwait carries for its whole
+// run: Ctrl+C and Ctrl+Break are the interpreter's to act on.
+BOOL WINAPI PassControlEvent(DWORD event);
 
 // Start-up, join, command, pause, exit; never returns.
 [[noreturn]] void RunSequence();

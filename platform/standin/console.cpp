@@ -12,6 +12,8 @@ Console console;
 namespace {
 
 HANDLE consoleOut = nullptr;
+std::vector<PHANDLER_ROUTINE> ctrlHandlers;
+bool ctrlCIgnored = false;
 
 // A cell remembers the code page its byte was written in: read back in
 // another one, a byte from 0x80 up shows as something else, as on Windows.
@@ -77,7 +79,12 @@ void ShowCursor() {
 void ResetConsole() {
   console = Console{};
   consoleOut = nullptr;
+  ctrlHandlers.clear();
+  ctrlCIgnored = false;
 }
+
+const std::vector<PHANDLER_ROUTINE>& CtrlHandlers() { return ctrlHandlers; }
+bool CtrlCIgnored() { return ctrlCIgnored; }
 
 void NewConsole(SHORT width, SHORT height) {
   console = Console{};
@@ -192,6 +199,28 @@ BOOL WINAPI SetConsoleCursorPosition(HANDLE output, COORD at) {
   }
   console.cursor = at;
   ShowCursor();
+  return TRUE;
+}
+
+// A null routine sets or clears the process's "ignore Ctrl+C" flag, which
+// children inherit; a routine is added to or removed from the process's list.
+BOOL WINAPI SetConsoleCtrlHandler(PHANDLER_ROUTINE routine, BOOL add) {
+  Log(std::string("SetConsoleCtrlHandler(") + (routine ? "routine" : "null") +
+      (add ? ",add)" : ",remove)"));
+  if (routine == nullptr) {
+    ctrlCIgnored = add != FALSE;
+    return TRUE;
+  }
+  auto at = std::find(ctrlHandlers.begin(), ctrlHandlers.end(), routine);
+  if (add) {
+    ctrlHandlers.push_back(routine);
+    return TRUE;
+  }
+  if (at == ctrlHandlers.end()) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return FALSE;
+  }
+  ctrlHandlers.erase(at);
   return TRUE;
 }
 

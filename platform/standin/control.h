@@ -51,6 +51,11 @@ std::string Contents(HANDLE file);
 void SetStdHandle(DWORD which, HANDLE handle);
 HANDLE ConsoleOutput();
 
+// The console control handler routines in the order they were added, and
+// whether Ctrl+C is ignored by the process (and inherited by its children).
+const std::vector<PHANDLER_ROUTINE>& CtrlHandlers();
+bool CtrlCIgnored();
+
 // Runs fn until it calls ExitProcess; the exit code, or -1 when fn returned.
 int RunToExit(void (*fn)());
 

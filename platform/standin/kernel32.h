@@ -44,6 +44,12 @@ typedef size_t SIZE_T;
 #define TLS_OUT_OF_INDEXES ((DWORD)0xFFFFFFFF)
 #define HEAP_ZERO_MEMORY 0x00000008
 
+#define CTRL_C_EVENT 0
+#define CTRL_BREAK_EVENT 1
+#define CTRL_CLOSE_EVENT 2
+#define CTRL_LOGOFF_EVENT 5
+#define CTRL_SHUTDOWN_EVENT 6
+
 #define ERROR_FILE_NOT_FOUND 2
 #define ERROR_ACCESS_DENIED 5
 #define ERROR_INVALID_HANDLE 6
@@ -110,6 +116,8 @@ typedef struct _PROCESS_INFORMATION {
   DWORD dwThreadId;
 } PROCESS_INFORMATION, *LPPROCESS_INFORMATION;
 
+typedef BOOL(WINAPI* PHANDLER_ROUTINE)(DWORD event);
+
 typedef struct _OVERLAPPED OVERLAPPED;
 typedef OVERLAPPED* LPOVERLAPPED;
 
@@ -165,6 +173,7 @@ BOOL WINAPI ScrollConsoleScreenBufferA(HANDLE output, const SMALL_RECT* scroll,
                                        const SMALL_RECT* clip, COORD origin,
                                        const CHAR_INFO* fill);
 BOOL WINAPI SetConsoleCursorPosition(HANDLE output, COORD at);
+BOOL WINAPI SetConsoleCtrlHandler(PHANDLER_ROUTINE routine, BOOL add);
 
 // Files and standard handles, used by the tests only.
 #define GENERIC_READ 0x80000000

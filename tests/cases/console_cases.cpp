@@ -97,7 +97,8 @@ std::string Letters(size_t n) {
 std::string actFailure;
 
 // runwait.exe itself, beside this program, in this console, with a COMSPEC
-// that cannot start; the report is all it writes, and it exits with 0.
+// that cannot start ("." is this folder) or the probe interpreter, which
+// writes nothing; the report is all runwait writes, and it exits with 0.
 void RunwaitWithComspec(const char* comspec) {
 #ifdef _WIN32
   char path[MAX_PATH];
@@ -105,7 +106,10 @@ void RunwaitWithComspec(const char* comspec) {
   std::string exe(path);
   exe = exe.substr(0, exe.find_last_of('\\')) + "\\runwait.exe";
   std::string dir = exe.substr(0, exe.find_last_of('\\'));
-  SetEnvironmentVariableA("COMSPEC", *comspec == '.' ? dir.c_str() : comspec);
+  std::string probe = dir + "\\probe.exe";
+  SetEnvironmentVariableA("COMSPEC", std::string(comspec) == "."       ? dir.c_str()
+                                     : std::string(comspec) == "probe" ? probe.c_str()
+                                                                       : comspec);
   char line[] = "runwait.exe echo never";
   STARTUPINFOA si = {};
   si.cb = sizeof si;
@@ -223,8 +227,8 @@ const std::vector<ConsoleCase> cases = {
        e.Put(5, 4, "caf\xe9 \xa3");
        e.Cursor(11, 4);
      }},
-    {"an empty flush changes no cell", kWindow, {7, 6}, [] { Flush(Output); },
-     [](Expect& e) { e.Cursor(7, 6); }},
+    {"an empty flush leaves cursor and window be", kWindow, {7, 10}, [] { Flush(Output); },
+     [](Expect& e) { e.Cursor(7, 10); }},
     {"colours of start-up after the console's changed", kWindow, {5, 4},
      [] {
        SetConsoleTextAttribute(Out(), 0x4F);
@@ -305,6 +309,8 @@ const std::vector<ConsoleCase> cases = {
        e.Cursor(15, 7);
      },
      true},
+    {"runwait whose interpreter started leaves the console untouched", kWindow, {3, 10},
+     [] { RunwaitWithComspec("probe"); }, [](Expect& e) { e.Cursor(3, 10); }, true},
 };
 
 HANDLE Prepare(const ConsoleCase& c) {

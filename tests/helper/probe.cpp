@@ -8,6 +8,8 @@
 //   env       its environment block, hex-encoded
 //   handle    "inherited" or "absent", for the handle named by PROBE_HANDLE
 //   done      written last, after PROBE_SLEEP_MS milliseconds
+// With PROBE_CTRL_C=swallow it handles Ctrl+C and Ctrl+Break itself and
+// goes on; otherwise they end it, as Windows' default does.
 // It then exits with PROBE_EXIT (default 0), or crashes when PROBE_CRASH=1.
 #include <windows.h>
 
@@ -44,6 +46,8 @@ std::string EnvironmentBlock() {
   return hex;
 }
 
+BOOL WINAPI Swallow(DWORD event) { return event == CTRL_C_EVENT || event == CTRL_BREAK_EVENT; }
+
 void Append(HANDLE file, const std::string& line) {
   DWORD written;
   std::string text = line + "\n";
@@ -53,6 +57,7 @@ void Append(HANDLE file, const std::string& line) {
 }  // namespace
 
 int main() {
+  if (Env("PROBE_CTRL_C") == "swallow") SetConsoleCtrlHandler(Swallow, TRUE);
   std::string recordPath = Env("PROBE_RECORD");
   HANDLE record = recordPath.empty()
                       ? INVALID_HANDLE_VALUE

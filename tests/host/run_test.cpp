@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -57,24 +58,66 @@ TEST(run, parameter_string_is_whole) {
   CHECK_EQ(ChildLine(), "\"C:\\cmd.exe\"  /C " + std::string(5000, 'x'));
 }
 
+// What matters of the order: the control handler before anything else, the
+// standard channels next, then the table and the console writer; the pause
+// after the command; ExitProcess(0) last, and no console call after the
+// pause, since the exit flush has nothing to write.
 TEST(run, starts_up_in_order_and_exits_with_0) {
   CHECK_EQ(Run("rw echo"), 0);
-  const std::vector<std::string> expected = {
-      "GetModuleFileNameA", "GetCommandLineA", "GetConsoleScreenBufferInfo",
-      "GetEnvironmentStringsA", "FreeEnvironmentStringsA", "CreateProcessA",
-      "WaitForSingleObject(process,INFINITE)", "CloseHandle(process)", "CloseHandle(thread)",
-      "Sleep(1)", "GetConsoleOutputCP", "GetConsoleScreenBufferInfo",
-      "SetConsoleCursorPosition", "ExitProcess(0)"};
-  CHECK(CallsNamed({"GetModuleFileNameA", "GetCommandLineA", "GetConsoleScreenBufferInfo",
-              "GetEnvironmentStringsA", "FreeEnvironmentStringsA", "CreateProcessA",
-              "WaitForSingleObject", "CloseHandle", "Sleep", "GetConsoleOutputCP",
-              "SetConsoleCursorPosition", "ExitProcess"}) == expected);
-  // The standard channels are opened on the three handles before anything else.
+  const std::vector<std::string> startUp = {
+      "SetConsoleCtrlHandler(routine,add)", "GetStdHandle", "GetStdHandle", "GetStdHandle"};
   const auto& calls = standin::Calls();
-  CHECK(calls.size() > 3 && calls[0] == "GetStdHandle" && calls[1] == "GetStdHandle" &&
-        calls[2] == "GetStdHandle");
+  CHECK(calls.size() > startUp.size() &&
+        std::vector<std::string>(calls.begin(), calls.begin() + 4) == startUp);
+  CHECK(CallsNamed({"GetModuleFileNameA", "GetCommandLineA", "GetConsoleScreenBufferInfo",
+                    "CreateProcessA", "Sleep", "ExitProcess"}) ==
+        (std::vector<std::string>{"GetModuleFileNameA", "GetCommandLineA",
+                                  "GetConsoleScreenBufferInfo", "CreateProcessA", "Sleep(1)",
+                                  "ExitProcess(0)"}));
+  CHECK_EQ(calls.back(), std::string("ExitProcess(0)"));
+  auto pause = std::find(calls.begin(), calls.end(), "Sleep(1)");
+  CHECK(pause != calls.end() && calls.end() - pause == 2);
   CHECK_EQ(standin::OpenHeapBlocks(), 0);
   CHECK_EQ(standin::OpenEnvironmentBlocks(), 0);
+}
+
+// A run whose interpreter started writes nothing, so it reads the console
+// once, at start-up, and changes nothing of it.
+TEST(run, a_started_command_leaves_the_console_untouched) {
+  CHECK_EQ(Run("rw echo"), 0);
+  CHECK(CallsNamed({"GetConsoleOutputCP", "SetConsoleOutputCP", "GetACP",
+                    "SetConsoleCursorPosition", "WriteConsole", "ScrollConsole"})
+            .empty());
+  CHECK_EQ(CallsNamed({"GetConsoleScreenBufferInfo"}).size(), size_t(1));
+}
+
+// The handler is a routine of runwait's own, never the inherited "ignore
+// Ctrl+C" flag. Wine cannot send Ctrl+Break to a whole console, so this is
+// where Ctrl+Break is covered.
+TEST(run, console_control_events) {
+  CHECK_EQ(Run("rw echo"), 0);
+  CHECK(standin::CtrlHandlers() == std::vector<PHANDLER_ROUTINE>{PassControlEvent});
+  CHECK(!standin::CtrlCIgnored());
+  const struct {
+    const char* name;
+    DWORD event;
+    BOOL answer;
+  } answers[] = {{"Ctrl+C", CTRL_C_EVENT, TRUE},
+                 {"Ctrl+Break", CTRL_BREAK_EVENT, TRUE},
+                 {"unknown 3", 3, FALSE},
+                 {"unknown 4", 4, FALSE}};
+  for (const auto& row : answers) {
+    ROW(row.name);
+    CHECK_EQ(PassControlEvent(row.event), row.answer);
+  }
+  static DWORD event;
+  for (DWORD e : {DWORD(CTRL_CLOSE_EVENT), DWORD(CTRL_LOGOFF_EVENT), DWORD(CTRL_SHUTDOWN_EVENT)}) {
+    ROW("ends with 0 on event " + std::to_string(e));
+    standin::Reset();
+    event = e;
+    CHECK_EQ(standin::RunToExit([] { PassControlEvent(event); }), 0);
+    CHECK_EQ(standin::Calls().back(), std::string("ExitProcess(0)"));
+  }
 }
 
 TEST(run, exit_code_is_0_whatever_happened) {

@@ -98,6 +98,10 @@ Outcome RunRunwait(const Launch& launch) {
   o.started = CreateProcessA(RunwaitPath().c_str(), line.data(), nullptr, nullptr,
                              launch.redirect, launch.creationFlags, nullptr, nullptr, &si, &pi);
   if (o.started) {
+    if (launch.ctrlCAfterMs != 0) {
+      Sleep(launch.ctrlCAfterMs);
+      o.ctrlCSent = GenerateConsoleCtrlEvent(CTRL_C_EVENT, 0) != FALSE;
+    }
     o.finished = WaitForSingleObject(pi.hProcess, 60000) == WAIT_OBJECT_0;
     if (!o.finished) TerminateProcess(pi.hProcess, 99);
     GetExitCodeProcess(pi.hProcess, &o.exitCode);

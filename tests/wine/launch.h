@@ -20,12 +20,14 @@ struct Launch {
   bool nullHandles = false;  // STARTF_USESTDHANDLES with null handles
   bool invalidHandles = false;
   DWORD creationFlags = 0;
+  DWORD ctrlCAfterMs = 0;    // sends Ctrl+C to the whole console then, if set
   std::map<std::string, std::string> env;  // PROBE_* settings for this run
 };
 
 struct Outcome {
   bool started = false;
   bool finished = false;  // ended within the time allowed
+  bool ctrlCSent = false;
   DWORD exitCode = 0;
   std::string out, err;   // what the redirected handles received
   std::map<std::string, std::string> record;  // the probe's lines, if it ran

@@ -33,6 +33,15 @@ foreach(group cmdline environment process run textrec report console)
   add_test(NAME unit.${group} COMMAND unit_tests ${group})
 endforeach()
 
+# The application manifest is parsed by Windows' loader, which refuses to
+# start a program whose manifest is not well-formed XML.
+find_program(RUNWAIT_PYTHON NAMES python3 PATHS /usr/bin NO_DEFAULT_PATH)
+if(RUNWAIT_PYTHON)
+  add_test(NAME manifest.well_formed
+           COMMAND ${RUNWAIT_PYTHON} -c "import sys, xml.dom.minidom; xml.dom.minidom.parse(sys.argv[1])"
+                   ${CMAKE_SOURCE_DIR}/platform/win32/runwait.manifest)
+endif()
+
 if(RUNWAIT_FUZZ)
   include(cmake/fuzz.cmake)
 endif()

@@ -18,6 +18,9 @@ bool lost;
 //   Q Q              both consumed, nothing added, quote mode kept
 //   Q                consumed, nothing added, quote mode flips
 //   any other byte   is part of the token (backslash included)
+// The rules work on bytes and hold for UTF-8 as they are: blanks and the
+// double quote are ASCII, and no byte of a multi-byte UTF-8 sequence is
+// below 0x80, so no character is ever split or taken for a separator.
 uint32_t ScanToken(const char*& p, char* out) {
   bool quoted = false;
   uint32_t length = 0;

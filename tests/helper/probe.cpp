@@ -1,6 +1,7 @@
 // A stand-in command interpreter for the Wine tests. It records how it was
 // started into the file named by PROBE_RECORD, one "key=value" line each:
 //   cmdline   its exact command line, hex-encoded
+//   wcmdline  the same as the system holds it, 16-bit units, 4 hex digits each
 //   cwd       its current directory
 //   priority  its priority class, hex
 //   startup   dwFlags and wShowWindow of its startup record
@@ -27,6 +28,16 @@ std::string Hex(const char* bytes, size_t n) {
     unsigned char c = static_cast<unsigned char>(bytes[i]);
     out += digits[c >> 4];
     out += digits[c & 15];
+  }
+  return out;
+}
+
+std::string WideHex(const wchar_t* units) {
+  std::string out;
+  char unit[8];
+  for (; *units != 0; ++units) {
+    std::snprintf(unit, sizeof unit, "%04x", static_cast<unsigned>(*units));
+    out += unit;
   }
   return out;
 }
@@ -65,6 +76,7 @@ int main() {
                                     CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
   const char* line = GetCommandLineA();
   Append(record, "cmdline=" + Hex(line, std::strlen(line)));
+  Append(record, "wcmdline=" + WideHex(GetCommandLineW()));
   char cwd[MAX_PATH];
   GetCurrentDirectoryA(sizeof cwd, cwd);
   Append(record, std::string("cwd=") + cwd);

@@ -1,5 +1,5 @@
 // What runwait.exe is as a file: small, importing KERNEL32.dll alone, and
-// carrying a version resource.
+// carrying a version resource and an application manifest.
 #include <string>
 #include <vector>
 
@@ -37,6 +37,20 @@ std::string VersionString(const std::string& key) {
   return std::string(value, length && value[length - 1] == 0 ? length - 1 : length);
 }
 
+// The manifest resource the loader reads: type RT_MANIFEST, id 1.
+std::string ManifestText() {
+  HMODULE m = LoadLibraryExA(RunwaitPath().c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
+  if (!m) return "<not loaded>";
+  HRSRC r = FindResourceA(m, MAKEINTRESOURCEA(1), MAKEINTRESOURCEA(24));
+  std::string text = "<no manifest>";
+  if (r) {
+    const char* data = static_cast<const char*>(LockResource(LoadResource(m, r)));
+    text.assign(data, SizeofResource(m, r));
+  }
+  FreeLibrary(m);
+  return text;
+}
+
 }  // namespace
 
 TEST(image, imports_kernel32_alone) {
@@ -45,9 +59,29 @@ TEST(image, imports_kernel32_alone) {
   if (!dlls.empty()) CHECK_EQ(dlls[0], std::string("KERNEL32.dll"));
 }
 
-TEST(image, is_at_most_8_kib) {
+TEST(image, is_at_most_9_kib) {
   CHECK(!ReadFileText(RunwaitPath()).empty());
-  CHECK(ReadFileText(RunwaitPath()).size() <= 8192);
+  CHECK(ReadFileText(RunwaitPath()).size() <= 9216);
+}
+
+// The UTF-8 process code page, no elevation, and every Windows version from
+// Vista to 11 known, so that no compatibility shim applies.
+TEST(image, carries_its_application_manifest) {
+  std::string manifest = ManifestText();
+  const char* settings[] = {
+      "<activeCodePage xmlns=\"http://schemas.microsoft.com/SMI/2019/WindowsSettings\">UTF-8"
+      "</activeCodePage>",
+      "<requestedExecutionLevel level=\"asInvoker\"/>",
+      "<supportedOS Id=\"{e2011457-1546-43c5-a5fe-008deee3d3f0}\"/>",  // Vista
+      "<supportedOS Id=\"{35138b9a-5d96-4fbd-8e2d-a2440225f93a}\"/>",  // 7
+      "<supportedOS Id=\"{4a2f28e3-53b9-4441-ba9c-d69d4a4a6e38}\"/>",  // 8
+      "<supportedOS Id=\"{1f676c76-80e1-4239-95bb-83d0f6d0da78}\"/>",  // 8.1
+      "<supportedOS Id=\"{8e0f7a12-bfb3-4fe8-b9a5-48fd50a15a9a}\"/>",  // 10 and 11
+  };
+  for (const char* setting : settings) {
+    ROW(setting);
+    CHECK(manifest.find(setting) != std::string::npos);
+  }
 }
 
 TEST(image, carries_its_version) {

@@ -56,6 +56,15 @@ std::string Outcome::ChildCommandLine() const {
   return it == record.end() ? "<probe did not run>" : Unhex(it->second);
 }
 
+std::wstring Outcome::WideChildCommandLine() const {
+  auto it = record.find("wcmdline");
+  if (it == record.end()) return L"<probe did not run>";
+  std::wstring out;
+  for (size_t i = 0; i + 3 < it->second.size(); i += 4)
+    out += static_cast<wchar_t>(std::stoi(it->second.substr(i, 4), nullptr, 16));
+  return out;
+}
+
 Launch ProbeLaunch(const std::string& tail) {
   Launch l;
   l.commandLine = "runwait.exe" + (tail.empty() ? "" : " " + tail);
@@ -74,6 +83,7 @@ Outcome RunRunwait(const Launch& launch) {
   DeleteFileA(recordPath.c_str());
   ScopedEnv env;
   env.Set("COMSPEC", launch.comspecSet ? launch.comspec.c_str() : nullptr);
+  if (!launch.wideComspec.empty()) SetEnvironmentVariableW(L"COMSPEC", launch.wideComspec.c_str());
   env.Set("PROBE_RECORD", recordPath.c_str());
   for (const auto& kv : launch.env) env.Set(kv.first, kv.second.c_str());
 
@@ -95,8 +105,23 @@ Outcome RunRunwait(const Launch& launch) {
   std::vector<char> line(launch.commandLine.begin(), launch.commandLine.end());
   line.push_back(0);
   PROCESS_INFORMATION pi = {};
-  o.started = CreateProcessA(RunwaitPath().c_str(), line.data(), nullptr, nullptr,
-                             launch.redirect, launch.creationFlags, nullptr, nullptr, &si, &pi);
+  if (launch.wideCommandLine.empty()) {
+    o.started = CreateProcessA(RunwaitPath().c_str(), line.data(), nullptr, nullptr,
+                               launch.redirect, launch.creationFlags, nullptr, nullptr, &si, &pi);
+  } else {
+    std::vector<wchar_t> wide(launch.wideCommandLine.begin(), launch.wideCommandLine.end());
+    wide.push_back(0);
+    STARTUPINFOW siw = {};
+    siw.cb = sizeof siw;
+    siw.dwFlags = si.dwFlags;
+    siw.hStdInput = si.hStdInput;
+    siw.hStdOutput = si.hStdOutput;
+    siw.hStdError = si.hStdError;
+    std::string exe = RunwaitPath();
+    std::wstring wexe(exe.begin(), exe.end());
+    o.started = CreateProcessW(wexe.c_str(), wide.data(), nullptr, nullptr, launch.redirect,
+                               launch.creationFlags, nullptr, nullptr, &siw, &pi);
+  }
   if (o.started) {
     if (launch.ctrlCAfterMs != 0) {
       Sleep(launch.ctrlCAfterMs);

@@ -14,6 +14,11 @@ std::string ProbePath();
 
 struct Launch {
   std::string commandLine;   // runwait's whole raw command line
+  // Set instead, these are passed through the wide calls, as Explorer,
+  // PowerShell and cmd start programs, so that no character is lost on
+  // this program's own way in.
+  std::wstring wideCommandLine;
+  std::wstring wideComspec;
   bool comspecSet = true;
   std::string comspec;       // empty with comspecSet: COMSPEC=
   bool redirect = false;     // standard output and error to files
@@ -33,6 +38,7 @@ struct Outcome {
   std::map<std::string, std::string> record;  // the probe's lines, if it ran
   bool ProbeRan() const { return record.count("cmdline") != 0; }
   std::string ChildCommandLine() const;  // the probe's command line, decoded
+  std::wstring WideChildCommandLine() const;  // the same through the wide call
 };
 
 Outcome RunRunwait(const Launch& launch);

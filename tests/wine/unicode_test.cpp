@@ -1,0 +1,72 @@
+// Every character reaches the interpreter: runwait runs in the UTF-8 process
+// code page, so the single-byte calls carry the whole Unicode range. This
+// program has no such manifest and would lose characters outside its own
+// ANSI code page, so it passes them through the wide calls, and the probe
+// records what it received through the wide call too.
+#include <string>
+
+#include "tests/support/check.h"
+#include "tests/wine/launch.h"
+
+namespace {
+
+std::wstring Widen(const std::string& ascii) { return std::wstring(ascii.begin(), ascii.end()); }
+
+std::string Units(const std::wstring& s) {
+  std::string out;
+  char unit[8];
+  for (wchar_t c : s) {
+    std::snprintf(unit, sizeof unit, "%04x ", static_cast<unsigned>(c));
+    out += unit;
+  }
+  return out;
+}
+
+Launch WideLaunch(const std::wstring& tail, const std::wstring& comspec) {
+  Launch l = ProbeLaunch("");
+  l.wideCommandLine = L"runwait.exe " + tail;
+  l.wideComspec = comspec;
+  return l;
+}
+
+}  // namespace
+
+// The join rules hold as they are; only the characters are new. U+FF02 and
+// U+FF06 are what a best-fit mapping turns into a real " and &.
+TEST(unicode, every_character_reaches_the_interpreter) {
+  const struct {
+    const char* name;
+    std::wstring tail, arguments;
+  } rows[] = {
+      {"accented Latin, an arrow, joined", L"\"echo \" \u00dcn\u00efc\u00f6d\u00e9 \u2192 x",
+       L"/C echo \u00dcn\u00efc\u00f6d\u00e9\u2192x"},
+      {"CJK in a quoted word", L"\"type \u65e5\u672c.txt\"", L"/C type \u65e5\u672c.txt"},
+      {"outside the Basic Multilingual Plane", L"a\U0001F600b \U00020BB7",
+       L"/C a\U0001F600b\U00020BB7"},
+      {"full-width quote and ampersand stay themselves", L"\"echo \uff02a b\uff02 \uff06 c\"",
+       L"/C echo \uff02a b\uff02 \uff06 c"},
+      {"Latin-1 bytes of the ANSI code page", L"caf\u00e9 \u00a3\u00ff",
+       L"/C caf\u00e9\u00a3\u00ff"},
+  };
+  const std::wstring probe = Widen(ProbePath());
+  for (const auto& row : rows) {
+    ROW(row.name);
+    Outcome o = RunRunwait(WideLaunch(row.tail, probe));
+    CHECK(o.finished);
+    CHECK_EQ(o.exitCode, 0u);
+    CHECK_EQ(Units(o.WideChildCommandLine()), Units(L"\"" + probe + L"\"  " + row.arguments));
+  }
+}
+
+TEST(unicode, a_comspec_in_a_folder_with_such_characters_starts) {
+  std::wstring dir = Widen(BuildDir()) + L"\\wine-runs";
+  CreateDirectoryW(dir.c_str(), nullptr);
+  dir += L"\\\u65e5\u672c \u00dcn\u00efc\u00f6d\u00e9 \U0001F600";
+  CreateDirectoryW(dir.c_str(), nullptr);
+  std::wstring probe = dir + L"\\probe \u2192.exe";
+  CHECK(CopyFileW(Widen(ProbePath()).c_str(), probe.c_str(), FALSE));
+  Outcome o = RunRunwait(WideLaunch(L"dir", probe));
+  CHECK(o.finished);
+  CHECK_EQ(o.exitCode, 0u);
+  CHECK_EQ(Units(o.WideChildCommandLine()), Units(L"\"" + probe + L"\"  /C dir"));
+}

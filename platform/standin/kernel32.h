@@ -11,7 +11,7 @@
 #define FALSE 0
 
 typedef int BOOL;
-typedef unsigned long DWORD;
+typedef uint32_t DWORD;  // 32 bits, as on Windows, whatever the host's long is
 typedef unsigned short WORD;
 typedef unsigned int UINT;
 typedef short SHORT;

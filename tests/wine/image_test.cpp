@@ -6,6 +6,18 @@
 #include "tests/support/check.h"
 #include "tests/wine/launch.h"
 
+// The test program is built for the same machine as the runwait.exe beside
+// it, and checks that one.
+#ifdef _WIN64
+const size_t kBudget = 10240;
+const WORD kMachine = IMAGE_FILE_MACHINE_AMD64;
+const WORD kMagic = IMAGE_NT_OPTIONAL_HDR64_MAGIC;
+#else
+const size_t kBudget = 9216;
+const WORD kMachine = IMAGE_FILE_MACHINE_I386;
+const WORD kMagic = IMAGE_NT_OPTIONAL_HDR32_MAGIC;
+#endif
+
 namespace {
 
 std::vector<std::string> ImportedDlls(const std::string& image) {
@@ -14,7 +26,7 @@ std::vector<std::string> ImportedDlls(const std::string& image) {
   if (!m) return dlls;
   auto base = reinterpret_cast<const unsigned char*>(m);
   auto dos = reinterpret_cast<const IMAGE_DOS_HEADER*>(base);
-  auto nt = reinterpret_cast<const IMAGE_NT_HEADERS32*>(base + dos->e_lfanew);
+  auto nt = reinterpret_cast<const IMAGE_NT_HEADERS*>(base + dos->e_lfanew);
   const IMAGE_DATA_DIRECTORY& dir = nt->OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_IMPORT];
   auto desc = reinterpret_cast<const IMAGE_IMPORT_DESCRIPTOR*>(base + dir.VirtualAddress);
   for (; desc->Name != 0; ++desc) dlls.push_back(reinterpret_cast<const char*>(base + desc->Name));
@@ -59,9 +71,9 @@ TEST(image, imports_kernel32_alone) {
   if (!dlls.empty()) CHECK_EQ(dlls[0], std::string("KERNEL32.dll"));
 }
 
-TEST(image, is_at_most_9_kib) {
+TEST(image, is_within_its_size_budget) {
   CHECK(!ReadFileText(RunwaitPath()).empty());
-  CHECK(ReadFileText(RunwaitPath()).size() <= 9216);
+  CHECK(ReadFileText(RunwaitPath()).size() <= kBudget);
 }
 
 // The UTF-8 process code page, no elevation, and every Windows version from
@@ -86,7 +98,40 @@ TEST(image, carries_its_application_manifest) {
 
 TEST(image, carries_its_version) {
   CHECK_EQ(VersionString("ProductName"), std::string("runwait"));
-  CHECK_EQ(VersionString("FileVersion"), std::string("1.0.0"));
-  CHECK_EQ(VersionString("ProductVersion"), std::string("1.0.0"));
+  CHECK_EQ(VersionString("FileVersion"), std::string(RUNWAIT_VERSION));
+  CHECK_EQ(VersionString("ProductVersion"), std::string(RUNWAIT_VERSION));
+  CHECK_EQ(VersionString("LegalCopyright"), std::string("Copyright (c) 2026 The runwait authors"));
   CHECK(VersionString("FileDescription").find("COMSPEC") != std::string::npos);
+}
+
+// Mandatory ASLR needs the relocations and DYNAMIC_BASE; the time stamp is
+// left out so that two builds of one commit are the same bytes.
+TEST(image, is_hardened_and_carries_no_time_stamp) {
+  std::string image = ReadFileText(RunwaitPath());
+  CHECK(image.size() > 0x200);
+  if (image.size() <= 0x200) return;
+  auto dos = reinterpret_cast<const IMAGE_DOS_HEADER*>(image.data());
+  auto nt = reinterpret_cast<const IMAGE_NT_HEADERS*>(image.data() + dos->e_lfanew);
+  CHECK_EQ(nt->FileHeader.Machine, kMachine);
+  CHECK_EQ(nt->FileHeader.TimeDateStamp, DWORD(0));
+  CHECK_EQ(nt->FileHeader.Characteristics & IMAGE_FILE_RELOCS_STRIPPED, 0);
+  const IMAGE_OPTIONAL_HEADER& opt = nt->OptionalHeader;
+  CHECK_EQ(opt.Magic, kMagic);
+  CHECK(opt.DataDirectory[IMAGE_DIRECTORY_ENTRY_BASERELOC].Size > 0);
+  const struct {
+    const char* name;
+    WORD flag;
+  } flags[] = {{"DYNAMIC_BASE", IMAGE_DLLCHARACTERISTICS_DYNAMIC_BASE},
+               {"NX_COMPAT", IMAGE_DLLCHARACTERISTICS_NX_COMPAT},
+               {"NO_SEH", IMAGE_DLLCHARACTERISTICS_NO_SEH},
+               {"TERMINAL_SERVER_AWARE", IMAGE_DLLCHARACTERISTICS_TERMINAL_SERVER_AWARE},
+#ifdef _WIN64
+               {"HIGH_ENTROPY_VA", IMAGE_DLLCHARACTERISTICS_HIGH_ENTROPY_VA},
+#endif
+  };
+  for (const auto& f : flags) {
+    ROW(f.name);
+    CHECK_EQ(opt.DllCharacteristics & f.flag, f.flag);
+  }
+  CHECK_EQ(opt.Subsystem, WORD(IMAGE_SUBSYSTEM_WINDOWS_CUI));
 }

@@ -3,7 +3,7 @@ foreach(name nothing bare_launcher)
   add_executable(${name} bench/${name}.cpp)
   target_compile_options(${name} PRIVATE -Os -ffreestanding -fno-exceptions -fno-rtti
                          -fno-asynchronous-unwind-tables -fno-stack-protector)
-  target_link_options(${name} PRIVATE -nostdlib -nostartfiles -s -Wl,-e,_mainCRTStartup)
+  target_link_options(${name} PRIVATE -nostdlib -nostartfiles -s -Wl,-e,${RUNWAIT_ENTRY})
   target_link_libraries(${name} PRIVATE kernel32)
 endforeach()
 add_executable(system_launcher bench/system_launcher.cpp)

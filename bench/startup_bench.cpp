@@ -60,6 +60,20 @@ FILE* Report() {
   return report;
 }
 
+// A line now and then, as a full run takes minutes: on standard error, and
+// in the report file too when there is one, since under the pseudo-terminal
+// only that is shown while the run goes on.
+void Progress(int done, int rounds, DWORD elapsedMs) {
+  char line[120];
+  std::snprintf(line, sizeof line, "round %d of %d, %lu s so far\n", done, rounds,
+                static_cast<unsigned long>(elapsedMs / 1000));
+  std::fputs(line, stderr);
+  if (Report() != stdout) {
+    std::fputs(line, Report());
+    std::fflush(Report());
+  }
+}
+
 double Median(std::vector<double> v) {
   std::sort(v.begin(), v.end());
   return v.empty() ? 0 : v[v.size() / 2];
@@ -83,8 +97,11 @@ int main(int argc, char** argv) {
        "bare_launcher.exe " + longCommand, {}},
   };
   for (Subject& s : subjects) StartAndWait(s);  // warm the file cache
-  for (int r = 0; r < rounds; ++r)
+  DWORD began = GetTickCount();
+  for (int r = 0; r < rounds; ++r) {
     for (Subject& s : subjects) s.ms.push_back(StartAndWait(s));
+    if ((r + 1) % 20 == 0 && r + 1 < rounds) Progress(r + 1, rounds, GetTickCount() - began);
+  }
 
   std::fprintf(Report(), "%d rounds, interleaved; median wall time per start\n", rounds);
   for (const Subject& s : subjects) std::fprintf(Report(), "  %-28s %8.3f ms\n", s.name, Median(s.ms));

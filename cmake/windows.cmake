@@ -59,6 +59,10 @@ add_library(check STATIC tests/support/check.cpp)
 target_include_directories(check PUBLIC ${CMAKE_SOURCE_DIR})
 set(RUNWAIT_TEST_LINK -static -static-libgcc -static-libstdc++)
 
+# tools/run's way of giving runwait a COMSPEC of the caller's choosing.
+add_executable(with_comspec tools/win/with_comspec.cpp)
+target_link_options(with_comspec PRIVATE ${RUNWAIT_TEST_LINK})
+
 add_executable(probe tests/helper/probe.cpp)
 target_link_options(probe PRIVATE ${RUNWAIT_TEST_LINK})
 

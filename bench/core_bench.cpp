@@ -12,10 +12,23 @@
 
 namespace {
 
-// Words of five characters, a quoted one now and then.
-std::string CommandLine(size_t length) {
+// Each benchmark first checks that what it measures gives the right answer,
+// so that a smoke run proves more than that the program ran; a wrong answer
+// fails the run.
+bool sound = true;
+
+void Expect(benchmark::State& state, bool ok, const char* what) {
+  if (ok) return;
+  sound = false;
+  state.SkipWithError(what);
+}
+
+
+// Words of five characters, a quoted one now and then; words counts them.
+std::string CommandLine(size_t length, int32_t& words) {
   std::string line = "runwait.exe";
-  while (line.size() + 8 < length) line += (line.size() % 48 == 0) ? " \"a b c\"" : " word";
+  for (words = 0; line.size() + 8 < length; ++words)
+    line += (line.size() % 48 == 0) ? " \"a b c\"" : " word";
   return line;
 }
 
@@ -30,7 +43,10 @@ std::string Environment(size_t bytes) {
 
 void Split(benchmark::State& state) {
   standin::Reset();
-  std::string line = CommandLine(size_t(state.range(0)));
+  int32_t words;
+  std::string line = CommandLine(size_t(state.range(0)), words);
+  BuildArgumentTable(Text{"C:\\runwait.exe", 14}, line.c_str());
+  Expect(state, ParamCount() == words, "wrong argument count");
   for (auto _ : state) {
     BuildArgumentTable(Text{"C:\\runwait.exe", 14}, line.c_str());
     benchmark::DoNotOptimize(ParamCount());
@@ -42,6 +58,9 @@ void Split(benchmark::State& state) {
 
 void SearchEnvironment(benchmark::State& state) {
   std::string block = Environment(size_t(state.range(0)));
+  Text found = FindEnvironmentValue(block.data(), Text{"ComSpec", 7});
+  Expect(state, std::string(found.chars, found.length) == "C:\\Windows\\system32\\cmd.exe",
+         "wrong value found");
   for (auto _ : state)
     benchmark::DoNotOptimize(FindEnvironmentValue(block.data(), Text{"ComSpec", 7}));
   state.SetComplexityN(state.range(0));
@@ -52,6 +71,11 @@ void Compose(benchmark::State& state) {
   standin::Reset();
   std::string arguments = "/C " + std::string(size_t(state.range(0)) - 40, 'x');
   Text path{"C:\\Windows\\system32\\cmd.exe", 27};
+  char* composed = ComposeChildCommandLine(path, Text{arguments.data(), uint32_t(arguments.size())});
+  Expect(state, composed != nullptr && std::string(composed) == "\"" + std::string(path.chars) +
+                                                                  "\"  " + arguments,
+         "wrong child command line");
+  HeapFree(GetProcessHeap(), 0, composed);
   for (auto _ : state) {
     char* line = ComposeChildCommandLine(path, Text{arguments.data(), uint32_t(arguments.size())});
     benchmark::DoNotOptimize(line);
@@ -67,4 +91,9 @@ BENCHMARK(Split)->RangeMultiplier(2)->Range(1024, 32767)->Complexity(benchmark::
 BENCHMARK(SearchEnvironment)->RangeMultiplier(2)->Range(1024, 32768)->Complexity(benchmark::oN);
 BENCHMARK(Compose)->RangeMultiplier(2)->Range(1024, 32767)->Complexity(benchmark::oN);
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return sound ? 0 : 1;
+}

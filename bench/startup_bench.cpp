@@ -26,6 +26,7 @@ struct Subject {
   const char* name;
   std::string exe;
   std::string commandLine;
+  bool launcher;  // starts COMSPEC
   std::vector<double> ms;
 };
 
@@ -74,6 +75,38 @@ void Progress(int done, int rounds, DWORD elapsedMs) {
   }
 }
 
+// One start inside a job, which every process it starts joins too: whether
+// the program ended with 0 and how many processes ran in all.
+bool CheckOnce(const Subject& s) {
+  std::vector<char> line(s.commandLine.begin(), s.commandLine.end());
+  line.push_back(0);
+  HANDLE job = CreateJobObjectA(nullptr, nullptr);
+  STARTUPINFOA si = {};
+  si.cb = sizeof si;
+  PROCESS_INFORMATION pi;
+  DWORD code = 1;
+  JOBOBJECT_BASIC_ACCOUNTING_INFORMATION info = {};
+  if (CreateProcessA(s.exe.c_str(), line.data(), nullptr, nullptr, FALSE, CREATE_SUSPENDED,
+                     nullptr, nullptr, &si, &pi)) {
+    AssignProcessToJobObject(job, pi.hProcess);
+    ResumeThread(pi.hThread);
+    WaitForSingleObject(pi.hProcess, INFINITE);
+    GetExitCodeProcess(pi.hProcess, &code);
+    QueryInformationJobObject(job, JobObjectBasicAccountingInformation, &info, sizeof info,
+                              nullptr);
+    CloseHandle(pi.hProcess);
+    CloseHandle(pi.hThread);
+  }
+  CloseHandle(job);
+  DWORD expected = s.launcher ? 2 : 1;
+  bool ok = code == 0 && info.TotalProcesses >= expected;
+  if (!ok)
+    std::fprintf(Report(), "%s: exit code %lu, %lu processes, expected 0 and %lu\n", s.name,
+                 static_cast<unsigned long>(code), static_cast<unsigned long>(info.TotalProcesses),
+                 static_cast<unsigned long>(expected));
+  return ok;
+}
+
 double Median(std::vector<double> v) {
   std::sort(v.begin(), v.end());
   return v.empty() ? 0 : v[v.size() / 2];
@@ -88,15 +121,20 @@ int main(int argc, char** argv) {
   SetEnvironmentVariableA("COMSPEC", nothing.c_str());
   std::string longCommand(32000, 'x');
   std::vector<Subject> subjects = {
-      {"do-nothing process", nothing, "nothing.exe", {}},
-      {"bare launcher", dir + "\\bare_launcher.exe", "bare_launcher.exe rem", {}},
-      {"runwait", dir + "\\runwait.exe", "runwait.exe rem", {}},
-      {"system() launcher", dir + "\\system_launcher.exe", "system_launcher.exe rem", {}},
-      {"runwait, 32,000 characters", dir + "\\runwait.exe", "runwait.exe " + longCommand, {}},
+      {"do-nothing process", nothing, "nothing.exe", false, {}},
+      {"bare launcher", dir + "\\bare_launcher.exe", "bare_launcher.exe rem", true, {}},
+      {"runwait", dir + "\\runwait.exe", "runwait.exe rem", true, {}},
+      {"system() launcher", dir + "\\system_launcher.exe", "system_launcher.exe rem", true, {}},
+      {"runwait, 32,000 characters", dir + "\\runwait.exe", "runwait.exe " + longCommand, true,
+       {}},
       {"bare launcher, 32,000 chars", dir + "\\bare_launcher.exe",
-       "bare_launcher.exe " + longCommand, {}},
+       "bare_launcher.exe " + longCommand, true, {}},
   };
-  for (Subject& s : subjects) StartAndWait(s);  // warm the file cache
+  // The first round warms the file cache and proves that every program did
+  // what it is measured for: ended with 0 and, for a launcher, started its
+  // interpreter. A figure for a launcher that started nothing means nothing.
+  bool sound = true;
+  for (Subject& s : subjects) sound = CheckOnce(s) && sound;
   DWORD began = GetTickCount();
   for (int r = 0; r < rounds; ++r) {
     for (Subject& s : subjects) s.ms.push_back(StartAndWait(s));
@@ -111,8 +149,7 @@ int main(int argc, char** argv) {
   std::fprintf(Report(), "runwait / system() launcher  %6.3f\n", rw / sys);
   std::fprintf(Report(), "runwait 32,000 / one word    %6.3f\n", rwLong / rw);
   std::fprintf(Report(), "bare 32,000 / bare           %6.3f\n", Median(subjects[5].ms) / bare);
-  bool ran = true;
   for (const Subject& s : subjects)
-    for (double ms : s.ms) ran = ran && ms >= 0;
-  return ran ? 0 : 1;
+    for (double ms : s.ms) sound = sound && ms >= 0;
+  return sound ? 0 : 1;
 }

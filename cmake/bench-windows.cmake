@@ -11,5 +11,6 @@ target_link_options(system_launcher PRIVATE -s ${RUNWAIT_TEST_LINK})
 add_executable(startup_bench bench/startup_bench.cpp)
 target_link_options(startup_bench PRIVATE ${RUNWAIT_TEST_LINK})
 add_dependencies(startup_bench runwait nothing bare_launcher system_launcher)
-# Proves that it runs; no time is asserted.
-add_test(NAME bench.startup COMMAND startup_bench 2 WORKING_DIRECTORY ${CMAKE_BINARY_DIR})
+# A smoke run: every program must end with 0 and every launcher start its
+# interpreter; no time is asserted.
+add_test(NAME smoke.startup_bench COMMAND startup_bench 2 WORKING_DIRECTORY ${CMAKE_BINARY_DIR})

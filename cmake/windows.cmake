@@ -75,8 +75,9 @@ add_executable(wine_tests
   tests/wine/property_test.cpp
   tests/wine/faults_test.cpp
   tests/wine/ctrl_test.cpp
-  tests/wine/unicode_test.cpp)
-target_link_libraries(wine_tests PRIVATE check version)
+  tests/wine/unicode_test.cpp
+  tests/wine/services_test.cpp)
+target_link_libraries(wine_tests PRIVATE runwait_core check version)
 target_compile_definitions(wine_tests PRIVATE RUNWAIT_VERSION="${PROJECT_VERSION}")
 target_link_options(wine_tests PRIVATE ${RUNWAIT_TEST_LINK})
 add_dependencies(wine_tests runwait probe)
@@ -85,7 +86,7 @@ add_executable(console_tests tests/wine/console_main.cpp tests/cases/console_cas
 target_link_libraries(console_tests PRIVATE runwait_core check)
 target_link_options(console_tests PRIVATE ${RUNWAIT_TEST_LINK})
 
-foreach(group process channels image property faults ctrl unicode)
+foreach(group process channels image property faults ctrl unicode services)
   add_test(NAME wine.${group} COMMAND wine_tests ${group}
            WORKING_DIRECTORY ${CMAKE_BINARY_DIR})
 endforeach()

@@ -102,6 +102,12 @@ void NewConsole(SHORT width, SHORT height) {
 
 HANDLE ConsoleOutput() { return consoleOut; }
 
+std::string ScreenText() {
+  std::string text;
+  for (uint32_t cell : console.chars) text += Decode(cell, console.outputCP);
+  return text;
+}
+
 }  // namespace standin
 
 using namespace standin;

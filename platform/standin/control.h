@@ -50,6 +50,8 @@ HANDLE NewFile(DWORD fileType);
 std::string Contents(HANDLE file);
 void SetStdHandle(DWORD which, HANDLE handle);
 HANDLE ConsoleOutput();
+// Every cell of the console, line after line, as the console's code page shows it.
+std::string ScreenText();
 
 // The console control handler routines in the order they were added, and
 // whether Ctrl+C is ignored by the process (and inherited by its children).

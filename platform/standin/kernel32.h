@@ -15,6 +15,7 @@ typedef uint32_t DWORD;  // 32 bits, as on Windows, whatever the host's long is
 typedef unsigned short WORD;
 typedef unsigned int UINT;
 typedef short SHORT;
+typedef int32_t LONG;
 typedef char CHAR;
 typedef void* HANDLE;
 typedef HANDLE HMODULE;
@@ -183,6 +184,8 @@ BOOL WINAPI SetConsoleCtrlHandler(PHANDLER_ROUTINE routine, BOOL add);
 HANDLE WINAPI CreateFileA(LPCSTR name, DWORD access, DWORD share, LPSECURITY_ATTRIBUTES security,
                           DWORD disposition, DWORD flags, HANDLE templateFile);
 DWORD WINAPI GetFileSize(HANDLE file, LPDWORD high);
+#define FILE_BEGIN 0
+DWORD WINAPI SetFilePointer(HANDLE file, LONG distance, LONG* high, DWORD method);
 BOOL WINAPI DeleteFileA(LPCSTR name);
 BOOL WINAPI SetStdHandle(DWORD which, HANDLE handle);
 

@@ -1,4 +1,5 @@
 // Stand-in process, environment, memory and file calls.
+#include <algorithm>
 #include <csetjmp>
 #include <cstdlib>
 #include <cstring>
@@ -313,10 +314,24 @@ BOOL WINAPI SetStdHandle(DWORD which, HANDLE handle) {
   return TRUE;
 }
 
-BOOL WINAPI ReadFile(HANDLE handle, LPVOID, DWORD, LPDWORD read, LPOVERLAPPED) {
+BOOL WINAPI ReadFile(HANDLE handle, LPVOID buffer, DWORD count, LPDWORD read, LPOVERLAPPED) {
   Log("ReadFile");
   if (read) *read = 0;
-  return Find(handle, Kind::File) != nullptr;
+  Object* f = Find(handle, Kind::File);
+  if (f == nullptr) return FALSE;
+  size_t n = f->readAt < f->contents.size() ? std::min<size_t>(count, f->contents.size() - f->readAt) : 0;
+  std::memcpy(buffer, f->contents.data() + f->readAt, n);
+  f->readAt += n;
+  if (read) *read = static_cast<DWORD>(n);
+  return TRUE;
+}
+
+DWORD WINAPI SetFilePointer(HANDLE file, LONG distance, LONG* high, DWORD method) {
+  if (high) *high = 0;
+  Object* f = Find(file, Kind::File);
+  if (f == nullptr || method != FILE_BEGIN || distance < 0) return 0xFFFFFFFF;
+  f->readAt = static_cast<size_t>(distance);
+  return static_cast<DWORD>(distance);
 }
 
 }  // extern "C"

@@ -16,6 +16,7 @@ struct Object {
   Kind kind;
   DWORD fileType;
   std::string contents;
+  size_t readAt = 0;  // where the next ReadFile starts
 };
 
 struct Console {

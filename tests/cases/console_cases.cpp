@@ -63,7 +63,7 @@ struct ConsoleCase {
   std::function<void()> act;
   std::function<void(Expect&)> expect;
   bool startsRunwait = false;  // needs runwait.exe: Windows only
-  bool outputToFile = false;   // standard output is a file, not the console
+  bool outputToFile = false;   // standard output a file; and error, unless runwait runs
 };
 
 namespace {
@@ -87,6 +87,14 @@ void Report(int16_t code) {
 
 HANDLE Out() { return GetStdHandle(STD_OUTPUT_HANDLE); }
 
+// What runwait's exit does with the channels.
+void ExitFlushes() {
+  Flush(Output);
+  Flush(ErrOutput);
+  Flush(StdOut);
+  Flush(StdErr);
+}
+
 std::string Letters(size_t n) {
   std::string s;
   for (size_t i = 0; i < n; ++i) s += char('A' + i % 26);
@@ -99,7 +107,7 @@ std::string actFailure;
 // runwait.exe itself, beside this program, in this console, with a COMSPEC
 // that cannot start ("." is this folder) or the probe interpreter, which
 // writes nothing; the report is all runwait writes, and it exits with 0.
-void RunwaitWithComspec(const char* comspec) {
+void RunwaitWithComspec(const char* comspec, bool outputToFile = false) {
 #ifdef _WIN32
   char path[MAX_PATH];
   GetModuleFileNameA(nullptr, path, sizeof path);
@@ -113,8 +121,22 @@ void RunwaitWithComspec(const char* comspec) {
   char line[] = "runwait.exe echo never";
   STARTUPINFOA si = {};
   si.cb = sizeof si;
+  // runwait x >file, with standard error left on the console.
+  SECURITY_ATTRIBUTES inherit = {sizeof inherit, nullptr, TRUE};
+  HANDLE file = INVALID_HANDLE_VALUE, console = INVALID_HANDLE_VALUE;
+  if (outputToFile) {
+    file = CreateFileA("console-case-out.tmp", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ,
+                       &inherit, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    DuplicateHandle(GetCurrentProcess(), GetStdHandle(STD_OUTPUT_HANDLE), GetCurrentProcess(),
+                    &console, 0, TRUE, DUPLICATE_SAME_ACCESS);
+    si.dwFlags = STARTF_USESTDHANDLES;
+    si.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
+    si.hStdOutput = file;
+    si.hStdError = console;
+  }
   PROCESS_INFORMATION pi;
-  if (CreateProcessA(exe.c_str(), line, nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi)) {
+  if (CreateProcessA(exe.c_str(), line, nullptr, nullptr, outputToFile, 0, nullptr, nullptr, &si,
+                     &pi)) {
     DWORD code = 99;
     if (WaitForSingleObject(pi.hProcess, 60000) != WAIT_OBJECT_0) actFailure += "runwait hung\n";
     GetExitCodeProcess(pi.hProcess, &code);
@@ -124,9 +146,16 @@ void RunwaitWithComspec(const char* comspec) {
   } else {
     actFailure += "runwait.exe did not start\n";
   }
+  if (outputToFile) {
+    if (GetFileSize(file, nullptr) != 0) actFailure += "standard output received text\n";
+    CloseHandle(file);
+    CloseHandle(console);
+    DeleteFileA("console-case-out.tmp");
+  }
   SetEnvironmentVariableA("COMSPEC", nullptr);
 #else
   (void)comspec;
+  (void)outputToFile;
 #endif
 }
 
@@ -285,11 +314,11 @@ const std::vector<ConsoleCase> cases = {
        for (int line = 0; line * 30 < 257; ++line) e.Put(0, line, t.substr(line * 30, 30));
        e.Cursor(17, 8);
      }},
-    {"standard output a file: the text is lost, no cell changes", kWindow, {5, 4},
+    {"standard output and error files: the report goes to standard error alone", kWindow, {5, 4},
      [] {
        Report(2);
        Statement("more text\r\n");
-       Flush(Output);
+       ExitFlushes();
      },
      [](Expect& e) { e.Cursor(5, 4); }, false, true},
     {"runwait reports a missing interpreter at the cursor", {0, 2, 29, 8}, {3, 4},
@@ -309,6 +338,13 @@ const std::vector<ConsoleCase> cases = {
        e.Cursor(15, 7);
      },
      true},
+    {"runwait >file: the report on the console through standard error", {0, 2, 29, 8}, {3, 4},
+     [] { RunwaitWithComspec("C:\\no\\such\\interpreter.exe", true); },
+     [](Expect& e) {
+       e.Put(0, 5, "Error 2: File not found.");
+       e.Cursor(24, 5);
+     },
+     true, true},
     {"runwait whose interpreter started leaves the console untouched", kWindow, {3, 10},
      [] { RunwaitWithComspec("probe"); }, [](Expect& e) { e.Cursor(3, 10); }, true},
 };
@@ -432,12 +468,19 @@ const char* ConsoleCaseName(size_t index) { return cases.at(index).name; }
 
 bool ConsoleCaseStartsRunwait(size_t index) { return cases.at(index).startsRunwait; }
 
-// With standard output a file, the writer finds no screen buffer: colour 0,
-// a one-cell window at 1,1, and nothing reaches the file or the console.
+// With standard output a file, the writer finds no screen buffer: colour 0
+// and a one-cell window at 1,1. The channels are set up as runwait sets them
+// up, so the report must reach the standard error file, whole, and nothing
+// else any file or the console.
 std::string ActOnFile(const ConsoleCase& c, HANDLE console) {
-  HANDLE file = CreateFileA("console-case.tmp", GENERIC_READ | GENERIC_WRITE, 0, nullptr,
-                            CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-  SetStdHandle(STD_OUTPUT_HANDLE, file);
+  HANDLE out = CreateFileA("console-case-out.tmp", GENERIC_READ | GENERIC_WRITE, 0, nullptr,
+                           CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  HANDLE err = CreateFileA("console-case-err.tmp", GENERIC_READ | GENERIC_WRITE, 0, nullptr,
+                           CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  HANDLE consoleErr = GetStdHandle(STD_ERROR_HANDLE);
+  SetStdHandle(STD_OUTPUT_HANDLE, out);
+  SetStdHandle(STD_ERROR_HANDLE, err);
+  SysInitStdIO();
   CrtInit();
   std::string failure;
   if (CrtHasScreen || TextAttr != 0 || WindMinX != 1 || WindMinY != 1 || WindMaxX != 1 ||
@@ -445,9 +488,19 @@ std::string ActOnFile(const ConsoleCase& c, HANDLE console) {
     failure += "the writer found a screen behind a file\n";
   c.act();
   SetStdHandle(STD_OUTPUT_HANDLE, console);
-  if (GetFileSize(file, nullptr) != 0) failure += "the file received text\n";
-  CloseHandle(file);
-  DeleteFileA("console-case.tmp");
+  SetStdHandle(STD_ERROR_HANDLE, consoleErr);
+  if (GetFileSize(out, nullptr) != 0) failure += "standard output received text\n";
+  std::string report = "\r\nError 2: File not found.";
+  std::string got(64, '\0');
+  DWORD n = 0;
+  SetFilePointer(err, 0, nullptr, FILE_BEGIN);
+  ReadFile(err, &got[0], DWORD(got.size()), &n, nullptr);
+  got.resize(n);
+  if (got != report) failure += "standard error received [" + got + "]\n";
+  CloseHandle(out);
+  CloseHandle(err);
+  DeleteFileA("console-case-out.tmp");
+  DeleteFileA("console-case-err.tmp");
   return failure;
 }
 
@@ -455,7 +508,7 @@ std::string RunConsoleCase(size_t index) {
   const ConsoleCase& c = cases.at(index);
   HANDLE out = Prepare(c);
   actFailure.clear();
-  if (c.outputToFile) {
+  if (c.outputToFile && !c.startsRunwait) {
     actFailure = ActOnFile(c, out);
   } else {
     CrtInit();

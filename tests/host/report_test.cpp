@@ -92,10 +92,22 @@ TEST(report, redirected_output_sends_the_report_to_standard_error) {
   }
 }
 
+// A console and a file exist, but no standard handle leads to either: the
+// report reaches neither, and the run still ends with 0.
 TEST(report, lost_without_a_word_when_no_handle_works) {
-  standin::Reset();
-  standin::SetCommandLine("rw x");
-  standin::FailCreateProcess(2);
-  CHECK_EQ(standin::RunToExit(RunSequence), 0);
-  CHECK_EQ(standin::Calls().back(), std::string("ExitProcess(0)"));
+  for (HANDLE broken : {HANDLE(nullptr), HANDLE(uintptr_t(0x5678))}) {
+    ROW(broken ? "invalid handles" : "null handles");
+    standin::Reset();
+    standin::NewConsole(40, 10);
+    HANDLE file = standin::NewFile(FILE_TYPE_DISK);
+    for (DWORD which : {STD_INPUT_HANDLE, STD_OUTPUT_HANDLE, STD_ERROR_HANDLE})
+      standin::SetStdHandle(which, broken);
+    standin::SetCommandLine("rw x");
+    standin::FailCreateProcess(2);
+    CHECK_EQ(standin::RunToExit(RunSequence), 0);
+    CHECK_EQ(standin::Calls().back(), std::string("ExitProcess(0)"));
+    CHECK_EQ(standin::Contents(file), std::string());
+    CHECK_EQ(standin::Contents(standin::ConsoleOutput()), std::string());
+    CHECK_EQ(standin::ScreenText(), std::string(400, ' '));
+  }
 }

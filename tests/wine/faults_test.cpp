@@ -64,11 +64,9 @@ TEST(faults, twenty_at_once_each_run_their_own_command) {
     CHECK_EQ(code, 0u);
     CloseHandle(pi.hProcess);
     CloseHandle(pi.hThread);
-    std::string record = ReadFileText(dir + "\\record" + std::to_string(i) + ".txt");
-    std::string expected = "\"" + ProbePath() + "\"  /C command" + std::to_string(i);
-    CHECK(record.find("cmdline=") != std::string::npos);
-    size_t at = record.find("cmdline=") + 8;
-    CHECK_EQ(Unhex(record.substr(at, record.find('\n', at) - at)), expected);
-    CHECK(record.find("done=1") != std::string::npos);
+    Outcome o;
+    o.record = ParseRecord(ReadFileText(dir + "\\record" + std::to_string(i) + ".txt"));
+    CHECK_EQ(o.ChildCommandLine(), "\"" + ProbePath() + "\"  /C command" + std::to_string(i));
+    CHECK_EQ(o.record["done"], std::string("1"));
   }
 }

@@ -14,6 +14,8 @@ HANDLE NewFile(const std::string& path, bool inheritable) {
                      &sa, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
 }
 
+}  // namespace
+
 std::map<std::string, std::string> ParseRecord(const std::string& text) {
   std::map<std::string, std::string> out;
   size_t at = 0;
@@ -27,6 +29,8 @@ std::map<std::string, std::string> ParseRecord(const std::string& text) {
   }
   return out;
 }
+
+namespace {
 
 // The variables a run sets are taken back afterwards, so runs stay apart.
 struct ScopedEnv {

@@ -52,5 +52,7 @@ Launch ProbeLaunch(const std::string& tail);
 void CheckFailedStart(const std::string& comspec, const std::string& report);
 
 std::string Unhex(const std::string& hex);
+// The probe's record: one "key=value" a line.
+std::map<std::string, std::string> ParseRecord(const std::string& text);
 std::string ReadFileText(const std::string& path);
 void WriteFileText(const std::string& path, const std::string& text);

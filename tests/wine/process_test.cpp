@@ -58,13 +58,26 @@ TEST(process, long_commands_reach_the_child_whole) {
   }
 }
 
+// Windows refuses a child command line of 32,767 characters or more (87,
+// which runwait reports as 13); one character less still runs.
 TEST(process, a_command_over_the_platform_limit_runs_nothing) {
-  Launch l = ProbeLaunch(std::string(32767 - 12 - 10, 'c'));
-  Outcome o = RunRunwait(l);
-  CHECK(o.started);
-  CHECK(o.finished);
-  CHECK_EQ(o.exitCode, 0u);
-  CHECK(!o.ProbeRan());
+  const std::string quoted = "\"" + ProbePath() + "\"  /C ";
+  const struct {
+    const char* name;
+    size_t childLength;
+    bool runs;
+  } rows[] = {{"32,766 characters", 32766, true}, {"32,767 characters", 32767, false}};
+  for (const auto& row : rows) {
+    ROW(row.name);
+    Launch l = ProbeLaunch(std::string(row.childLength - quoted.size(), 'c'));
+    l.redirect = true;
+    Outcome o = RunRunwait(l);
+    CHECK(o.finished);
+    CHECK_EQ(o.exitCode, 0u);
+    CHECK_EQ(o.ProbeRan(), row.runs);
+    CHECK_EQ(o.out, std::string());
+    CHECK_EQ(o.err, std::string(row.runs ? "" : "\r\nError 13: ."));
+  }
 }
 
 // However the child ends, by its own exit code or by crashing.

@@ -1,0 +1,49 @@
+// The services against the real kernel32, inside this test program: what
+// only shows when the platform, not the stand-in, answers.
+#include <string>
+
+#include "services/cmdline.h"
+#include "services/process.h"
+#include "tests/support/check.h"
+#include "tests/wine/launch.h"
+
+namespace {
+
+Text Txt(const std::string& s) { return Text{s.c_str(), static_cast<uint32_t>(s.size())}; }
+
+}  // namespace
+
+// A start that works after one that failed leaves 0, not the old code; and
+// the probe really ran.
+TEST(services, exec_sets_doserror_on_every_call) {
+  std::string record = BuildDir() + "\\wine-runs";
+  CreateDirectoryA(record.c_str(), nullptr);
+  record += "\\services-record.txt";
+  DeleteFileA(record.c_str());
+  SetEnvironmentVariableA("PROBE_RECORD", record.c_str());
+  Exec(Txt(BuildDir() + "\\no-such-probe.exe"), Txt("/C x"));
+  CHECK_EQ(DosError(), 2);
+  Exec(Txt(ProbePath()), Txt("/C x"));
+  CHECK_EQ(DosError(), 0);
+  SetEnvironmentVariableA("PROBE_RECORD", nullptr);
+  CHECK_EQ(ParseRecord(ReadFileText(record))["done"], std::string("1"));
+}
+
+// The table from this program's own command line, as Windows gave it: as
+// many arguments as the C runtime found, the same words, and entry 0 the
+// module path.
+TEST(services, the_table_counts_this_programs_own_arguments) {
+  Setup_Arguments();
+  CHECK_EQ(ParamCount(), __argc - 1);
+  for (int i = 1; i < __argc; ++i) {
+    ROW(__argv[i]);
+    Text word = ParamStr(i);
+    CHECK_EQ(std::string(word.chars, word.length), std::string(__argv[i]));
+  }
+  char module[MAX_PATH];
+  DWORD n = GetModuleFileNameA(nullptr, module, MAX_PATH);
+  Text zero = ParamStr(0);
+  CHECK_EQ(std::string(zero.chars, zero.length), std::string(module, n));
+  CHECK_EQ(ParamStr(ParamCount() + 1).length, 0u);
+  ReleaseArguments();
+}

@@ -54,7 +54,7 @@ double StartAndWait(const Subject& s) {
 FILE* Report() {
   static FILE* report = nullptr;
   if (report == nullptr) {
-    const char* path = std::getenv("CHECK_LOG");
+    const char* path = std::getenv("RUNWAIT_TEST_LOG");
     report = path && *path ? std::fopen(path, "a") : nullptr;
     if (report == nullptr) report = stdout;
   }

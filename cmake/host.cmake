@@ -14,11 +14,9 @@ target_include_directories(standin PUBLIC ${CMAKE_SOURCE_DIR})
 add_library(runwait_core STATIC ${RUNWAIT_CORE_SOURCES})
 target_link_libraries(runwait_core PUBLIC standin)
 
-add_library(check STATIC tests/support/check.cpp)
-target_include_directories(check PUBLIC ${CMAKE_SOURCE_DIR})
+include(cmake/gtest.cmake)
 
 add_executable(unit_tests
-  tests/host/main.cpp
   tests/host/cmdline_test.cpp
   tests/host/environment_test.cpp
   tests/host/process_test.cpp
@@ -27,11 +25,8 @@ add_executable(unit_tests
   tests/host/report_test.cpp
   tests/host/console_test.cpp
   tests/cases/console_cases.cpp)
-target_link_libraries(unit_tests PRIVATE runwait_core check)
-
-foreach(group cmdline environment process run textrec report console)
-  add_test(NAME unit.${group} COMMAND unit_tests ${group})
-endforeach()
+target_link_libraries(unit_tests PRIVATE runwait_core gtest_main)
+gtest_discover_tests(unit_tests TEST_PREFIX "unit." DISCOVERY_MODE PRE_TEST)
 
 # The application manifest is parsed by Windows' loader, which refuses to
 # start a program whose manifest is not well-formed XML.

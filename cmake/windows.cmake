@@ -55,8 +55,7 @@ add_test(NAME image.reproducible
 # ordinary way.
 add_library(runwait_core STATIC ${RUNWAIT_CORE_SOURCES})
 target_include_directories(runwait_core PUBLIC ${CMAKE_SOURCE_DIR})
-add_library(check STATIC tests/support/check.cpp)
-target_include_directories(check PUBLIC ${CMAKE_SOURCE_DIR})
+include(cmake/gtest.cmake)
 set(RUNWAIT_TEST_LINK -static -static-libgcc -static-libstdc++)
 
 # tools/run's way of giving runwait a COMSPEC of the caller's choosing.
@@ -77,19 +76,22 @@ add_executable(wine_tests
   tests/wine/ctrl_test.cpp
   tests/wine/unicode_test.cpp
   tests/wine/services_test.cpp)
-target_link_libraries(wine_tests PRIVATE runwait_core check version)
+target_link_libraries(wine_tests PRIVATE runwait_core gtest version shell32)
 target_compile_definitions(wine_tests PRIVATE RUNWAIT_VERSION="${PROJECT_VERSION}")
 target_link_options(wine_tests PRIVATE ${RUNWAIT_TEST_LINK})
 add_dependencies(wine_tests runwait probe)
 
-add_executable(console_tests tests/wine/console_main.cpp tests/cases/console_cases.cpp)
-target_link_libraries(console_tests PRIVATE runwait_core check)
+add_executable(console_tests tests/wine/main.cpp tests/wine/console_main.cpp
+  tests/cases/console_cases.cpp)
+target_link_libraries(console_tests PRIVATE runwait_core gtest)
 target_link_options(console_tests PRIVATE ${RUNWAIT_TEST_LINK})
 
-foreach(group process channels image property faults ctrl unicode services)
-  add_test(NAME wine.${group} COMMAND wine_tests ${group}
-           WORKING_DIRECTORY ${CMAKE_BINARY_DIR})
+# Each case runs in a test program of its own under Wine, so in a console of
+# its own; the list of cases is read at test time, through Wine as well.
+foreach(program wine_tests console_tests)
+  gtest_discover_tests(${program} TEST_PREFIX "wine." DISCOVERY_MODE PRE_TEST
+                       DISCOVERY_TIMEOUT 120 WORKING_DIRECTORY ${CMAKE_BINARY_DIR}
+                       PROPERTIES TIMEOUT 600)
 endforeach()
-add_test(NAME wine.console COMMAND console_tests WORKING_DIRECTORY ${CMAKE_BINARY_DIR})
 
 include(cmake/bench-windows.cmake OPTIONAL)

@@ -1,5 +1,6 @@
 #include "tests/cases/console_cases.h"
 
+#include <cctype>
 #include <cstdio>
 #include <functional>
 #include <vector>
@@ -465,6 +466,17 @@ std::string Compare(Screen& got, Screen& want) {
 
 size_t ConsoleCaseCount() { return cases.size(); }
 const char* ConsoleCaseName(size_t index) { return cases.at(index).name; }
+
+std::string ConsoleCaseId(size_t index) {
+  std::string id;
+  for (const char* p = ConsoleCaseName(index); *p != 0; ++p) {
+    bool word = std::isalnum(static_cast<unsigned char>(*p)) != 0;
+    if (word) id += *p;
+    else if (!id.empty() && id.back() != '_') id += '_';
+  }
+  while (!id.empty() && id.back() == '_') id.pop_back();
+  return id;
+}
 
 bool ConsoleCaseStartsRunwait(size_t index) { return cases.at(index).startsRunwait; }
 

@@ -10,6 +10,8 @@
 
 size_t ConsoleCaseCount();
 const char* ConsoleCaseName(size_t index);
+// The name as an identifier, for a test runner: letters, digits and _.
+std::string ConsoleCaseId(size_t index);
 // Whether the case starts runwait.exe itself, which only Windows can.
 bool ConsoleCaseStartsRunwait(size_t index);
 

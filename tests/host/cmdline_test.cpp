@@ -1,7 +1,8 @@
+#include <gtest/gtest.h>
 #include <string>
 
 #include "tests/host/fixture.h"
-#include "tests/support/check.h"
+#include "tests/support/show.h"
 #include "tests/support/quotes.h"
 
 namespace {
@@ -43,11 +44,11 @@ TEST(cmdline, splits_as_the_rules_say) {
       {"p Qa\tQ\tb", 2, "a\t;b"},
   };
   for (const SplitRow& row : rows) {
-    ROW(check::Show(Quotes(row.line)));
+    SCOPED_TRACE(Shown(Quotes(row.line)));
     Split(Quotes(row.line));
-    CHECK_EQ(ParamCount(), row.count);
-    CHECK_EQ(Joined(Arguments()), row.arguments);
-    CHECK_EQ(Str(ParamStr(0)), std::string("C:\\bin\\runwait.exe"));
+    EXPECT_EQ(ParamCount(), row.count);
+    EXPECT_EQ(Joined(Arguments()), row.arguments);
+    EXPECT_EQ(Str(ParamStr(0)), std::string("C:\\bin\\runwait.exe"));
   }
 }
 
@@ -56,16 +57,16 @@ TEST(cmdline, keeps_long_arguments_whole) {
   big[0] = 'a';
   big[299] = 'z';
   Split("p " + big + " \"" + big + "\"");
-  CHECK_EQ(ParamCount(), 2);
-  CHECK_EQ(Str(ParamStr(1)), big);
-  CHECK_EQ(Str(ParamStr(2)), big);
+  EXPECT_EQ(ParamCount(), 2);
+  EXPECT_EQ(Str(ParamStr(1)), big);
+  EXPECT_EQ(Str(ParamStr(2)), big);
 }
 
 TEST(cmdline, paramstr_out_of_range_is_empty) {
   Split("p a b");
   for (int32_t index : {-1, -100, 3, 4, 1000}) {
-    ROW(std::to_string(index));
-    CHECK_EQ(Str(ParamStr(index)), std::string());
+    SCOPED_TRACE(std::to_string(index));
+    EXPECT_EQ(Str(ParamStr(index)), std::string());
   }
 }
 
@@ -74,8 +75,8 @@ TEST(cmdline, failed_module_path_gives_an_empty_entry_0) {
   standin::FailModulePath();
   standin::SetCommandLine("p one two");
   Setup_Arguments();
-  CHECK_EQ(Str(ParamStr(0)), std::string());
-  CHECK_EQ(Joined(Arguments()), std::string("one;two"));
+  EXPECT_EQ(Str(ParamStr(0)), std::string());
+  EXPECT_EQ(Joined(Arguments()), std::string("one;two"));
   ReleaseArguments();
 }
 
@@ -84,9 +85,9 @@ TEST(cmdline, module_path_comes_from_the_module_not_the_typed_name) {
   standin::SetModulePath("C:\\tools\\runwait.exe");
   standin::SetCommandLine("rw x");
   Setup_Arguments();
-  CHECK_EQ(Str(ParamStr(0)), std::string("C:\\tools\\runwait.exe"));
+  EXPECT_EQ(Str(ParamStr(0)), std::string("C:\\tools\\runwait.exe"));
   ReleaseArguments();
-  CHECK_EQ(standin::OpenHeapBlocks(), 0);
+  EXPECT_EQ(standin::OpenHeapBlocks(), 0);
 }
 
 // A path that fills the whole 260-byte buffer still ends in a NUL of ours.
@@ -94,7 +95,7 @@ TEST(cmdline, module_path_filling_the_buffer_is_terminated) {
   standin::Reset();
   standin::SetModulePath(std::string(300, 'm'));
   Setup_Arguments();
-  CHECK_EQ(Str(ParamStr(0)), std::string(260, 'm'));
+  EXPECT_EQ(Str(ParamStr(0)), std::string(260, 'm'));
   ReleaseArguments();
 }
 
@@ -102,8 +103,8 @@ TEST(cmdline, refused_heap_loses_the_table) {
   standin::Reset();
   standin::FailHeapAfter(0);
   BuildArgumentTable(Txt("m"), "p a b");
-  CHECK(ArgumentsLost());
-  CHECK_EQ(ParamCount(), 0);
+  EXPECT_TRUE(ArgumentsLost());
+  EXPECT_EQ(ParamCount(), 0);
   ReleaseArguments();
-  CHECK(!ArgumentsLost());
+  EXPECT_TRUE(!ArgumentsLost());
 }

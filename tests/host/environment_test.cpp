@@ -1,9 +1,10 @@
+#include <gtest/gtest.h>
 #include <string>
 #include <vector>
 
 #include "services/environment.h"
 #include "tests/host/fixture.h"
-#include "tests/support/check.h"
+#include "tests/support/show.h"
 
 namespace {
 
@@ -44,9 +45,9 @@ TEST(environment, finds_the_first_matching_name) {
       {{"P=" + longValue}, "P", longValue},
   };
   for (const FindRow& row : rows) {
-    ROW(check::Show(row.name));
+    SCOPED_TRACE(Shown(row.name));
     std::string block = Block(row.entries);
-    CHECK_EQ(Str(FindEnvironmentValue(block.data(), Txt(row.name))), row.value);
+    EXPECT_EQ(Str(FindEnvironmentValue(block.data(), Txt(row.name))), row.value);
   }
 }
 
@@ -54,29 +55,29 @@ TEST(environment, getenv_copies_the_value_and_releases_the_block) {
   standin::Reset();
   standin::SetEnvironment({"=C:=C:\\", "Path=C:\\bin", "ComSpec=C:\\Windows\\cmd.exe"});
   Text value = GetEnv(Txt("COMSPEC"));
-  CHECK_EQ(standin::OpenEnvironmentBlocks(), 0);
-  CHECK_EQ(Str(value), std::string("C:\\Windows\\cmd.exe"));
+  EXPECT_EQ(standin::OpenEnvironmentBlocks(), 0);
+  EXPECT_EQ(Str(value), std::string("C:\\Windows\\cmd.exe"));
   FreeText(value);
-  CHECK_EQ(standin::OpenHeapBlocks(), 0);
+  EXPECT_EQ(standin::OpenHeapBlocks(), 0);
 }
 
 TEST(environment, getenv_releases_the_block_on_every_path) {
   const std::vector<std::vector<std::string>> blocks = {
       {}, {"OTHER=1"}, {"COMSPEC="}, {"COMSPEC=x"}};
   for (const auto& entries : blocks) {
-    ROW(std::to_string(entries.size()) + " entries");
+    SCOPED_TRACE(std::to_string(entries.size()) + " entries");
     standin::Reset();
     standin::SetEnvironment(entries);
     FreeText(GetEnv(Txt("COMSPEC")));
-    CHECK_EQ(standin::OpenEnvironmentBlocks(), 0);
-    CHECK_EQ(standin::OpenHeapBlocks(), 0);
+    EXPECT_EQ(standin::OpenEnvironmentBlocks(), 0);
+    EXPECT_EQ(standin::OpenHeapBlocks(), 0);
   }
 }
 
 TEST(environment, getenv_without_a_block_is_empty) {
   standin::Reset();
   standin::SetNoEnvironment();
-  CHECK_EQ(Str(GetEnv(Txt("COMSPEC"))), std::string());
+  EXPECT_EQ(Str(GetEnv(Txt("COMSPEC"))), std::string());
 }
 
 TEST(environment, getenv_sees_a_change_in_the_next_call) {
@@ -85,8 +86,8 @@ TEST(environment, getenv_sees_a_change_in_the_next_call) {
   Text a = GetEnv(Txt("COMSPEC"));
   standin::SetEnvironment({"COMSPEC=second"});
   Text b = GetEnv(Txt("COMSPEC"));
-  CHECK_EQ(Str(a), std::string("first"));
-  CHECK_EQ(Str(b), std::string("second"));
+  EXPECT_EQ(Str(a), std::string("first"));
+  EXPECT_EQ(Str(b), std::string("second"));
   FreeText(a);
   FreeText(b);
 }
@@ -95,6 +96,6 @@ TEST(environment, getenv_without_memory_loses_the_value) {
   standin::Reset();
   standin::SetEnvironment({"COMSPEC=x"});
   standin::FailHeapAfter(0);
-  CHECK(IsLost(GetEnv(Txt("COMSPEC"))));
-  CHECK_EQ(standin::OpenEnvironmentBlocks(), 0);
+  EXPECT_TRUE(IsLost(GetEnv(Txt("COMSPEC"))));
+  EXPECT_EQ(standin::OpenEnvironmentBlocks(), 0);
 }

@@ -1,10 +1,11 @@
+#include <gtest/gtest.h>
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "services/process.h"
 #include "tests/host/fixture.h"
-#include "tests/support/check.h"
+#include "tests/support/show.h"
 
 namespace {
 
@@ -41,15 +42,15 @@ TEST(process, composes_the_child_command_line) {
       {longPath, longArgs, "\"" + longPath + "\"  " + longArgs},
   };
   for (const Row& row : rows) {
-    ROW(check::Show(row.path) + " " + check::Show(row.arguments.substr(0, 20)));
-    CHECK_EQ(Compose(row.path, row.arguments), row.line);
+    SCOPED_TRACE(Shown(row.path) + " " + Shown(row.arguments.substr(0, 20)));
+    EXPECT_EQ(Compose(row.path, row.arguments), row.line);
   }
-  CHECK_EQ(standin::OpenHeapBlocks(), 0);
+  EXPECT_EQ(standin::OpenHeapBlocks(), 0);
 }
 
 TEST(process, composing_a_lost_text_gives_nothing) {
-  CHECK(ComposeChildCommandLine(LostText(), Txt("/C x")) == nullptr);
-  CHECK(ComposeChildCommandLine(Txt("C:\\cmd.exe"), LostText()) == nullptr);
+  EXPECT_TRUE(ComposeChildCommandLine(LostText(), Txt("/C x")) == nullptr);
+  EXPECT_TRUE(ComposeChildCommandLine(Txt("C:\\cmd.exe"), LostText()) == nullptr);
 }
 
 TEST(process, translates_windows_errors) {
@@ -60,8 +61,8 @@ TEST(process, translates_windows_errors) {
               {0xFFFF, -1}, {0x8000, -32768}, {0x12345678, 0x5678}, {0x1234ABCD, -21555},
               {0x10057, 87}};
   for (const auto& row : rows) {
-    ROW(std::to_string(row.windows));
-    CHECK_EQ(Last2DosError(row.windows), row.dos);
+    SCOPED_TRACE(std::to_string(row.windows));
+    EXPECT_EQ(Last2DosError(row.windows), row.dos);
   }
 }
 
@@ -69,23 +70,23 @@ TEST(process, exec_starts_waits_and_closes_both_handles) {
   standin::Reset();
   SetDosError(5);
   Exec(Txt("C:\\cmd.exe"), Txt("/C echo"));
-  CHECK_EQ(DosError(), 0);
-  CHECK_EQ(standin::CreateCalls().size(), size_t(1));
+  EXPECT_EQ(DosError(), 0);
+  EXPECT_EQ(standin::CreateCalls().size(), size_t(1));
   const standin::CreateCall& call = standin::CreateCalls().at(0);
-  CHECK(call.applicationNull);
-  CHECK_EQ(call.commandLine, std::string("\"C:\\cmd.exe\"  /C echo"));
-  CHECK(call.processAttributesNull);
-  CHECK(call.threadAttributesNull);
-  CHECK_EQ(call.inheritHandles, FALSE);
-  CHECK_EQ(call.creationFlags, DWORD(NORMAL_PRIORITY_CLASS));
-  CHECK(call.environmentNull);
-  CHECK(call.currentDirectoryNull);
-  CHECK(StartupIsBare(call.startup));
+  EXPECT_TRUE(call.applicationNull);
+  EXPECT_EQ(call.commandLine, std::string("\"C:\\cmd.exe\"  /C echo"));
+  EXPECT_TRUE(call.processAttributesNull);
+  EXPECT_TRUE(call.threadAttributesNull);
+  EXPECT_EQ(call.inheritHandles, FALSE);
+  EXPECT_EQ(call.creationFlags, DWORD(NORMAL_PRIORITY_CLASS));
+  EXPECT_TRUE(call.environmentNull);
+  EXPECT_TRUE(call.currentDirectoryNull);
+  EXPECT_TRUE(StartupIsBare(call.startup));
   const std::vector<std::string> expected = {
       "CreateProcessA", "WaitForSingleObject(process,INFINITE)", "CloseHandle(process)",
       "CloseHandle(thread)"};
-  CHECK(CallsNamed({"CreateProcessA", "WaitForSingleObject", "CloseHandle"}) == expected);
-  CHECK_EQ(standin::OpenHeapBlocks(), 0);
+  EXPECT_TRUE(CallsNamed({"CreateProcessA", "WaitForSingleObject", "CloseHandle"}) == expected);
+  EXPECT_EQ(standin::OpenHeapBlocks(), 0);
 }
 
 TEST(process, failed_start_sets_doserror_and_closes_nothing) {
@@ -94,13 +95,13 @@ TEST(process, failed_start_sets_doserror_and_closes_nothing) {
     int16_t dos;
   } rows[] = {{2, 2}, {5, 5}, {87, 13}, {193, 193}};
   for (const auto& row : rows) {
-    ROW(std::to_string(row.windows));
+    SCOPED_TRACE(std::to_string(row.windows));
     standin::Reset();
     standin::FailCreateProcess(row.windows);
     Exec(Txt("C:\\missing.exe"), Txt("/C x"));
-    CHECK_EQ(DosError(), row.dos);
-    CHECK(CallsNamed({"WaitForSingleObject", "CloseHandle"}).empty());
-    CHECK_EQ(standin::OpenHeapBlocks(), 0);
+    EXPECT_EQ(DosError(), row.dos);
+    EXPECT_TRUE(CallsNamed({"WaitForSingleObject", "CloseHandle"}).empty());
+    EXPECT_EQ(standin::OpenHeapBlocks(), 0);
   }
 }
 
@@ -111,13 +112,13 @@ TEST(process, only_the_platform_limits_the_command_line) {
     int16_t dos;
   } rows[] = {{32766, 0}, {32767, 13}, {40000, 13}};
   for (const auto& row : rows) {
-    ROW(std::to_string(row.length));
+    SCOPED_TRACE(std::to_string(row.length));
     standin::Reset();
     std::string path = "C:\\cmd.exe";
     std::string arguments = "/C " + std::string(row.length - path.size() - 4 - 3, 'x');
     Exec(Txt(path), Txt(arguments));
-    CHECK_EQ(standin::CreateCalls().at(0).commandLine.size(), row.length);
-    CHECK_EQ(DosError(), row.dos);
+    EXPECT_EQ(standin::CreateCalls().at(0).commandLine.size(), row.length);
+    EXPECT_EQ(DosError(), row.dos);
   }
 }
 
@@ -125,10 +126,10 @@ TEST(process, exec_without_memory_runs_nothing) {
   standin::Reset();
   standin::FailHeapAfter(0);
   Exec(Txt("C:\\cmd.exe"), Txt("/C x"));
-  CHECK_EQ(DosError(), 8);
-  CHECK(standin::CreateCalls().empty());
+  EXPECT_EQ(DosError(), 8);
+  EXPECT_TRUE(standin::CreateCalls().empty());
   standin::Reset();
   Exec(Txt("C:\\cmd.exe"), LostText());
-  CHECK_EQ(DosError(), 8);
-  CHECK(standin::CreateCalls().empty());
+  EXPECT_EQ(DosError(), 8);
+  EXPECT_TRUE(standin::CreateCalls().empty());
 }

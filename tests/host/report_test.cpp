@@ -6,7 +6,7 @@
 #include "launcher/run.h"
 #include "services/process.h"
 #include "tests/host/fixture.h"
-#include "tests/support/check.h"
+#include <gtest/gtest.h>
 
 namespace {
 
@@ -55,15 +55,15 @@ TEST(report, text_for_each_code) {
       {-1, "Error -1: ."},                  {-32768, "Error -32768: ."},
   };
   for (const auto& row : rows) {
-    ROW(std::to_string(row.code));
-    CHECK_EQ(Concat(Report(row.code)), "\r\n" + row.text);
+    SCOPED_TRACE(std::to_string(row.code));
+    EXPECT_EQ(Concat(Report(row.code)), "\r\n" + row.text);
   }
-  CHECK(Report(0).empty());
+  EXPECT_TRUE(Report(0).empty());
 }
 
 TEST(report, one_piece_per_statement) {
-  CHECK(Report(2) == (std::vector<std::string>{"\r\n", "Error 2: ", "File not found", "."}));
-  CHECK(Report(193) == (std::vector<std::string>{"\r\n", "Error 193: ", "."}));
+  EXPECT_TRUE(Report(2) == (std::vector<std::string>{"\r\n", "Error 2: ", "File not found", "."}));
+  EXPECT_TRUE(Report(193) == (std::vector<std::string>{"\r\n", "Error 193: ", "."}));
 }
 
 // With standard output redirected the report goes to standard error, and
@@ -76,19 +76,19 @@ TEST(report, redirected_output_sends_the_report_to_standard_error) {
   } rows[] = {{"stderr a file", FILE_TYPE_DISK, 1}, {"stderr a pipe", FILE_TYPE_PIPE, 1},
               {"stderr a console", FILE_TYPE_CHAR, 4}};
   for (const auto& row : rows) {
-    ROW(row.name);
+    SCOPED_TRACE(row.name);
     standin::Reset();
     HANDLE out = standin::NewFile(FILE_TYPE_DISK), err = standin::NewFile(row.errType);
     standin::SetStdHandle(STD_OUTPUT_HANDLE, out);
     standin::SetStdHandle(STD_ERROR_HANDLE, err);
     standin::SetCommandLine("rw x");
     standin::FailCreateProcess(2);
-    CHECK_EQ(standin::RunToExit(RunSequence), 0);
-    CHECK_EQ(standin::Contents(out), std::string());
-    CHECK_EQ(standin::Contents(err), std::string("\r\nError 2: File not found."));
+    EXPECT_EQ(standin::RunToExit(RunSequence), 0);
+    EXPECT_EQ(standin::Contents(out), std::string());
+    EXPECT_EQ(standin::Contents(err), std::string("\r\nError 2: File not found."));
     size_t writes = 0;
     for (const std::string& call : standin::Calls()) writes += call == "WriteFile";
-    CHECK_EQ(writes, row.writes);
+    EXPECT_EQ(writes, row.writes);
   }
 }
 
@@ -96,7 +96,7 @@ TEST(report, redirected_output_sends_the_report_to_standard_error) {
 // report reaches neither, and the run still ends with 0.
 TEST(report, lost_without_a_word_when_no_handle_works) {
   for (HANDLE broken : {HANDLE(nullptr), HANDLE(uintptr_t(0x5678))}) {
-    ROW(broken ? "invalid handles" : "null handles");
+    SCOPED_TRACE(broken ? "invalid handles" : "null handles");
     standin::Reset();
     standin::NewConsole(40, 10);
     HANDLE file = standin::NewFile(FILE_TYPE_DISK);
@@ -104,10 +104,10 @@ TEST(report, lost_without_a_word_when_no_handle_works) {
       standin::SetStdHandle(which, broken);
     standin::SetCommandLine("rw x");
     standin::FailCreateProcess(2);
-    CHECK_EQ(standin::RunToExit(RunSequence), 0);
-    CHECK_EQ(standin::Calls().back(), std::string("ExitProcess(0)"));
-    CHECK_EQ(standin::Contents(file), std::string());
-    CHECK_EQ(standin::Contents(standin::ConsoleOutput()), std::string());
-    CHECK_EQ(standin::ScreenText(), std::string(400, ' '));
+    EXPECT_EQ(standin::RunToExit(RunSequence), 0);
+    EXPECT_EQ(standin::Calls().back(), std::string("ExitProcess(0)"));
+    EXPECT_EQ(standin::Contents(file), std::string());
+    EXPECT_EQ(standin::Contents(standin::ConsoleOutput()), std::string());
+    EXPECT_EQ(standin::ScreenText(), std::string(400, ' '));
   }
 }

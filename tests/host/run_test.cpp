@@ -1,3 +1,4 @@
+#include <gtest/gtest.h>
 #include <algorithm>
 #include <cstring>
 #include <string>
@@ -6,13 +7,13 @@
 #include "launcher/run.h"
 #include "services/process.h"
 #include "tests/host/fixture.h"
-#include "tests/support/check.h"
+#include "tests/support/show.h"
 #include "tests/support/quotes.h"
 
 namespace {
 
 // A run of runwait with the given command line and COMSPEC, in a console.
-int Run(const std::string& commandLine, const std::vector<std::string>& environment = {
+int RunWith(const std::string& commandLine, const std::vector<std::string>& environment = {
                                             "COMSPEC=C:\\cmd.exe"}) {
   standin::Reset();
   standin::NewConsole(80, 25);
@@ -44,18 +45,18 @@ TEST(run, joins_arguments_and_adds_slash_c) {
       {"rw Qa\\Q\\ b", "Q..Q  /C a\\\\b"},
   };
   for (const auto& row : rows) {
-    ROW(check::Show(Quotes(row.line)));
-    CHECK_EQ(Run(Quotes(row.line)), 0);
+    SCOPED_TRACE(Shown(Quotes(row.line)));
+    EXPECT_EQ(RunWith(Quotes(row.line)), 0);
     std::string expected = Quotes(row.child);
     expected.replace(expected.find(".."), 2, "C:\\cmd.exe");
-    CHECK_EQ(ChildLine(), expected);
+    EXPECT_EQ(ChildLine(), expected);
   }
 }
 
 TEST(run, parameter_string_is_whole) {
-  CHECK_EQ(Run("rw " + std::string(5000, 'x')), 0);
-  CHECK_EQ(Str(CMD), std::string());  // released before the exit
-  CHECK_EQ(ChildLine(), "\"C:\\cmd.exe\"  /C " + std::string(5000, 'x'));
+  EXPECT_EQ(RunWith("rw " + std::string(5000, 'x')), 0);
+  EXPECT_EQ(Str(CMD), std::string());  // released before the exit
+  EXPECT_EQ(ChildLine(), "\"C:\\cmd.exe\"  /C " + std::string(5000, 'x'));
 }
 
 // What matters of the order: the control handler before anything else, the
@@ -63,41 +64,41 @@ TEST(run, parameter_string_is_whole) {
 // after the command; ExitProcess(0) last, and no console call after the
 // pause, since the exit flush has nothing to write.
 TEST(run, starts_up_in_order_and_exits_with_0) {
-  CHECK_EQ(Run("rw echo"), 0);
+  EXPECT_EQ(RunWith("rw echo"), 0);
   const std::vector<std::string> startUp = {
       "SetConsoleCtrlHandler(routine,add)", "GetStdHandle", "GetStdHandle", "GetStdHandle"};
   const auto& calls = standin::Calls();
-  CHECK(calls.size() > startUp.size() &&
+  EXPECT_TRUE(calls.size() > startUp.size() &&
         std::vector<std::string>(calls.begin(), calls.begin() + 4) == startUp);
-  CHECK(CallsNamed({"GetModuleFileNameA", "GetCommandLineA", "GetConsoleScreenBufferInfo",
+  EXPECT_TRUE(CallsNamed({"GetModuleFileNameA", "GetCommandLineA", "GetConsoleScreenBufferInfo",
                     "CreateProcessA", "Sleep", "ExitProcess"}) ==
         (std::vector<std::string>{"GetModuleFileNameA", "GetCommandLineA",
                                   "GetConsoleScreenBufferInfo", "CreateProcessA", "Sleep(1)",
                                   "ExitProcess(0)"}));
-  CHECK_EQ(calls.back(), std::string("ExitProcess(0)"));
+  EXPECT_EQ(calls.back(), std::string("ExitProcess(0)"));
   auto pause = std::find(calls.begin(), calls.end(), "Sleep(1)");
-  CHECK(pause != calls.end() && calls.end() - pause == 2);
-  CHECK_EQ(standin::OpenHeapBlocks(), 0);
-  CHECK_EQ(standin::OpenEnvironmentBlocks(), 0);
+  EXPECT_TRUE(pause != calls.end() && calls.end() - pause == 2);
+  EXPECT_EQ(standin::OpenHeapBlocks(), 0);
+  EXPECT_EQ(standin::OpenEnvironmentBlocks(), 0);
 }
 
 // A run whose interpreter started writes nothing, so it reads the console
 // once, at start-up, and changes nothing of it.
 TEST(run, a_started_command_leaves_the_console_untouched) {
-  CHECK_EQ(Run("rw echo"), 0);
-  CHECK(CallsNamed({"GetConsoleOutputCP", "SetConsoleOutputCP", "GetACP",
+  EXPECT_EQ(RunWith("rw echo"), 0);
+  EXPECT_TRUE(CallsNamed({"GetConsoleOutputCP", "SetConsoleOutputCP", "GetACP",
                     "SetConsoleCursorPosition", "WriteConsole", "ScrollConsole"})
             .empty());
-  CHECK_EQ(CallsNamed({"GetConsoleScreenBufferInfo"}).size(), size_t(1));
+  EXPECT_EQ(CallsNamed({"GetConsoleScreenBufferInfo"}).size(), size_t(1));
 }
 
 // The handler is a routine of runwait's own, never the inherited "ignore
 // Ctrl+C" flag. Wine cannot send Ctrl+Break to a whole console, so this is
 // where Ctrl+Break is covered.
 TEST(run, console_control_events) {
-  CHECK_EQ(Run("rw echo"), 0);
-  CHECK(standin::CtrlHandlers() == std::vector<PHANDLER_ROUTINE>{PassControlEvent});
-  CHECK(!standin::CtrlCIgnored());
+  EXPECT_EQ(RunWith("rw echo"), 0);
+  EXPECT_TRUE(standin::CtrlHandlers() == std::vector<PHANDLER_ROUTINE>{PassControlEvent});
+  EXPECT_TRUE(!standin::CtrlCIgnored());
   const struct {
     const char* name;
     DWORD event;
@@ -107,16 +108,16 @@ TEST(run, console_control_events) {
                  {"unknown 3", 3, FALSE},
                  {"unknown 4", 4, FALSE}};
   for (const auto& row : answers) {
-    ROW(row.name);
-    CHECK_EQ(PassControlEvent(row.event), row.answer);
+    SCOPED_TRACE(row.name);
+    EXPECT_EQ(PassControlEvent(row.event), row.answer);
   }
   static DWORD event;
   for (DWORD e : {DWORD(CTRL_CLOSE_EVENT), DWORD(CTRL_LOGOFF_EVENT), DWORD(CTRL_SHUTDOWN_EVENT)}) {
-    ROW("ends with 0 on event " + std::to_string(e));
+    SCOPED_TRACE("ends with 0 on event " + std::to_string(e));
     standin::Reset();
     event = e;
-    CHECK_EQ(standin::RunToExit([] { PassControlEvent(event); }), 0);
-    CHECK_EQ(standin::Calls().back(), std::string("ExitProcess(0)"));
+    EXPECT_EQ(standin::RunToExit([] { PassControlEvent(event); }), 0);
+    EXPECT_EQ(standin::Calls().back(), std::string("ExitProcess(0)"));
   }
 }
 
@@ -128,15 +129,15 @@ TEST(run, exit_code_is_0_whatever_happened) {
   } rows[] = {{"started", 0, -1}, {"missing", 2, -1}, {"denied", 5, -1},
               {"no memory for the table", 0, 0}, {"no memory for the join", 0, 1}};
   for (const auto& row : rows) {
-    ROW(row.name);
+    SCOPED_TRACE(row.name);
     standin::Reset();
     standin::NewConsole(80, 25);
     standin::SetCommandLine("rw echo x");
     standin::FailCreateProcess(row.createError);
     if (row.heapAllowance >= 0) standin::FailHeapAfter(row.heapAllowance);
-    CHECK_EQ(standin::RunToExit(RunSequence), 0);
-    CHECK_EQ(standin::Calls().back(), std::string("ExitProcess(0)"));
-    CHECK_EQ(CallsNamed({"Sleep"}).size(), size_t(1));
+    EXPECT_EQ(standin::RunToExit(RunSequence), 0);
+    EXPECT_EQ(standin::Calls().back(), std::string("ExitProcess(0)"));
+    EXPECT_EQ(CallsNamed({"Sleep"}).size(), size_t(1));
   }
 }
 
@@ -145,21 +146,21 @@ TEST(run, nothing_runs_when_the_arguments_are_lost) {
   standin::NewConsole(80, 25);
   standin::SetCommandLine("rw del x");
   standin::FailHeapAfter(0);
-  CHECK_EQ(standin::RunToExit(RunSequence), 0);
-  CHECK(standin::CreateCalls().empty());
-  CHECK_EQ(DosError(), 8);
+  EXPECT_EQ(standin::RunToExit(RunSequence), 0);
+  EXPECT_TRUE(standin::CreateCalls().empty());
+  EXPECT_EQ(DosError(), 8);
 }
 
 TEST(run, comspec_unset_or_empty_still_calls_exec) {
   for (const auto& environment : std::vector<std::vector<std::string>>{{}, {"COMSPEC="}}) {
-    ROW(std::to_string(environment.size()));
+    SCOPED_TRACE(std::to_string(environment.size()));
     standin::Reset();
     standin::NewConsole(80, 25);
     standin::SetCommandLine("rw x");
     standin::SetEnvironment(environment);
     standin::FailCreateProcess(87);
-    CHECK_EQ(standin::RunToExit(RunSequence), 0);
-    CHECK_EQ(ChildLine(), std::string("\"\"  /C x"));
-    CHECK_EQ(DosError(), 13);
+    EXPECT_EQ(standin::RunToExit(RunSequence), 0);
+    EXPECT_EQ(ChildLine(), std::string("\"\"  /C x"));
+    EXPECT_EQ(DosError(), 13);
   }
 }

@@ -3,7 +3,7 @@
 
 #include "console/textrec.h"
 #include "tests/host/fixture.h"
-#include "tests/support/check.h"
+#include <gtest/gtest.h>
 
 namespace {
 
@@ -52,10 +52,10 @@ TEST(textrec, a_statement_of_256_bytes_leaves_in_one_piece) {
   std::string a(255, 'a');
   WriteTextShortStr(t, S(a), 0);
   WriteTextChar(t, 'b', 0);
-  CHECK(transfers.empty());
+  EXPECT_TRUE(transfers.empty());
   WriteEnd(t);
-  CHECK_EQ(transfers.size(), size_t(1));
-  CHECK_EQ(All(), a + "b");
+  EXPECT_EQ(transfers.size(), size_t(1));
+  EXPECT_EQ(All(), a + "b");
 }
 
 TEST(textrec, the_257th_byte_carries_out_the_first_256) {
@@ -64,7 +64,7 @@ TEST(textrec, the_257th_byte_carries_out_the_first_256) {
     bool charItems;
   } rows[] = {{"string item", false}, {"char items", true}};
   for (const auto& row : rows) {
-    ROW(row.name);
+    SCOPED_TRACE(row.name);
     TextRec& t = Collector();
     std::string a(255, 'a');
     WriteTextShortStr(t, S(a), 0);
@@ -74,11 +74,11 @@ TEST(textrec, the_257th_byte_carries_out_the_first_256) {
     } else {
       WriteTextShortStr(t, S("bc"), 0);
     }
-    CHECK_EQ(transfers.size(), size_t(1));
-    CHECK_EQ(transfers.at(0), a + "b");
+    EXPECT_EQ(transfers.size(), size_t(1));
+    EXPECT_EQ(transfers.at(0), a + "b");
     WriteEnd(t);
-    CHECK_EQ(transfers.size(), size_t(2));
-    CHECK_EQ(transfers.at(1), std::string("c"));
+    EXPECT_EQ(transfers.size(), size_t(2));
+    EXPECT_EQ(transfers.at(1), std::string("c"));
   }
 }
 
@@ -91,22 +91,22 @@ TEST(textrec, field_widths_pad_on_the_left) {
               {"abc", 5, "  abc"}, {"abc", -7, "abc"},      {"", 3, "   "},
               {"x", 40, std::string(39, ' ') + "x"}};
   for (const auto& row : rows) {
-    ROW(row.text + "/" + std::to_string(row.width));
+    SCOPED_TRACE(row.text + "/" + std::to_string(row.width));
     TextRec& t = Collector();
     WriteTextShortStr(t, S(row.text), row.width);
     WriteEnd(t);
-    CHECK_EQ(All(), row.out);
+    EXPECT_EQ(All(), row.out);
   }
   const struct {
     int32_t width;
     std::string out;
   } chars[] = {{-1, "x"}, {0, "x"}, {1, "x"}, {2, " x"}, {4, "   x"}};
   for (const auto& row : chars) {
-    ROW("char/" + std::to_string(row.width));
+    SCOPED_TRACE("char/" + std::to_string(row.width));
     TextRec& t = Collector();
     WriteTextChar(t, 'x', row.width);
     WriteEnd(t);
-    CHECK_EQ(All(), row.out);
+    EXPECT_EQ(All(), row.out);
   }
 }
 
@@ -118,33 +118,33 @@ TEST(textrec, integers_in_decimal) {
               {-32768, 0, "-32768"}, {2147483647, 0, "2147483647"},
               {-2147483647 - 1, 0, "-2147483648"}, {-5, 4, "  -5"}, {12, 1, "12"}};
   for (const auto& row : rows) {
-    ROW(row.out);
+    SCOPED_TRACE(row.out);
     TextRec& t = Collector();
     WriteTextSInt(t, row.value, row.width);
     WriteEnd(t);
-    CHECK_EQ(All(), row.out);
+    EXPECT_EQ(All(), row.out);
   }
 }
 
 TEST(textrec, writeln_without_items_appends_cr_lf_and_flushes) {
   TextRec& t = Collector();
   WritelnEnd(t);
-  CHECK_EQ(flushes, 1);
-  CHECK_EQ(All(), std::string("\r\n"));
+  EXPECT_EQ(flushes, 1);
+  EXPECT_EQ(All(), std::string("\r\n"));
 }
 
 TEST(textrec, closed_and_input_channels_take_nothing) {
   for (uint32_t mode : {fmClosed, fmInput}) {
-    ROW(std::to_string(mode));
+    SCOPED_TRACE(std::to_string(mode));
     TextRec& t = Collector();
     t.Mode = mode;
     WriteTextShortStr(t, S("abc"), 5);
     WriteTextSInt(t, 12, 0);
     WriteTextChar(t, 'x', 3);
     WritelnEnd(t);
-    CHECK_EQ(t.BufPos, 0);
+    EXPECT_EQ(t.BufPos, 0);
     Flush(t);
-    CHECK(All().empty());
+    EXPECT_TRUE(All().empty());
   }
 }
 
@@ -152,24 +152,24 @@ TEST(textrec, flush_uses_the_transfer_hook) {
   TextRec& t = Collector();
   WriteTextShortStr(t, S("abc"), 0);
   Flush(t);
-  CHECK_EQ(flushes, 0);
-  CHECK_EQ(All(), std::string("abc"));
+  EXPECT_EQ(flushes, 0);
+  EXPECT_EQ(All(), std::string("abc"));
 }
 
 TEST(textrec, assign_discards_waiting_bytes_and_resets_the_record) {
   TextRec& t = Collector();
   WriteTextShortStr(t, S("lost"), 0);
   Assign(t, Short("name"));
-  CHECK(transfers.empty());
-  CHECK_EQ(t.Handle, UnusedHandle);
-  CHECK_EQ(t.Mode, fmClosed);
-  CHECK_EQ(t.BufSize, 256);
-  CHECK_EQ(t.BufPos, 0);
-  CHECK(t.BufPtr == t.Buffer);
-  CHECK(t.OpenFunc == FileOpenFunc);
-  CHECK(t.InOutFunc == nullptr && t.FlushFunc == nullptr && t.CloseFunc == nullptr);
-  CHECK_EQ(std::string(t.Name), std::string("name"));
-  CHECK_EQ(std::string(reinterpret_cast<char*>(t.LineEnd), 3), std::string("\x02\r\n"));
+  EXPECT_TRUE(transfers.empty());
+  EXPECT_EQ(t.Handle, UnusedHandle);
+  EXPECT_EQ(t.Mode, fmClosed);
+  EXPECT_EQ(t.BufSize, 256);
+  EXPECT_EQ(t.BufPos, 0);
+  EXPECT_TRUE(t.BufPtr == t.Buffer);
+  EXPECT_TRUE(t.OpenFunc == FileOpenFunc);
+  EXPECT_TRUE(t.InOutFunc == nullptr && t.FlushFunc == nullptr && t.CloseFunc == nullptr);
+  EXPECT_EQ(std::string(t.Name), std::string("name"));
+  EXPECT_EQ(std::string(reinterpret_cast<char*>(t.LineEnd), 3), std::string("\x02\r\n"));
 }
 
 TEST(textrec, openstdio_flushes_each_statement_only_on_a_character_device) {
@@ -178,25 +178,25 @@ TEST(textrec, openstdio_flushes_each_statement_only_on_a_character_device) {
     bool flushHook;
   } rows[] = {{FILE_TYPE_CHAR, true}, {FILE_TYPE_DISK, false}, {FILE_TYPE_PIPE, false}};
   for (const auto& row : rows) {
-    ROW(std::to_string(row.type));
+    SCOPED_TRACE(std::to_string(row.type));
     standin::Reset();
     HANDLE h = standin::NewFile(row.type);
     TextRec t;
     OpenStdIO(t, fmOutput, h);
-    CHECK_EQ(t.Mode, fmOutput);
-    CHECK(t.Handle == h);
-    CHECK(t.InOutFunc == FileWriteFunc);
-    CHECK(t.CloseFunc == FileCloseFunc);
-    CHECK_EQ(t.FlushFunc == FileWriteFunc, row.flushHook);
+    EXPECT_EQ(t.Mode, fmOutput);
+    EXPECT_TRUE(t.Handle == h);
+    EXPECT_TRUE(t.InOutFunc == FileWriteFunc);
+    EXPECT_TRUE(t.CloseFunc == FileCloseFunc);
+    EXPECT_EQ(t.FlushFunc == FileWriteFunc, row.flushHook);
     WriteTextShortStr(t, S("abc"), 0);
     WriteEnd(t);
-    CHECK_EQ(standin::Contents(h), std::string(row.flushHook ? "abc" : ""));
+    EXPECT_EQ(standin::Contents(h), std::string(row.flushHook ? "abc" : ""));
     Flush(t);
-    CHECK_EQ(standin::Contents(h), std::string("abc"));
+    EXPECT_EQ(standin::Contents(h), std::string("abc"));
   }
   TextRec in;
   OpenStdIO(in, fmInput, standin::NewFile(FILE_TYPE_CHAR));
-  CHECK(in.InOutFunc == FileReadFunc && in.FlushFunc == nullptr);
+  EXPECT_TRUE(in.InOutFunc == FileReadFunc && in.FlushFunc == nullptr);
 }
 
 TEST(textrec, sysinitstdio_opens_five_channels_on_three_handles) {
@@ -207,9 +207,9 @@ TEST(textrec, sysinitstdio_opens_five_channels_on_three_handles) {
   standin::SetStdHandle(STD_OUTPUT_HANDLE, out);
   standin::SetStdHandle(STD_ERROR_HANDLE, err);
   SysInitStdIO();
-  CHECK(Input.Handle == in && Input.Mode == fmInput);
-  CHECK(Output.Handle == out && Output.Mode == fmOutput);
-  CHECK(StdOut.Handle == out && StdOut.Mode == fmOutput);
-  CHECK(ErrOutput.Handle == err && ErrOutput.Mode == fmOutput);
-  CHECK(StdErr.Handle == err && StdErr.Mode == fmOutput);
+  EXPECT_TRUE(Input.Handle == in && Input.Mode == fmInput);
+  EXPECT_TRUE(Output.Handle == out && Output.Mode == fmOutput);
+  EXPECT_TRUE(StdOut.Handle == out && StdOut.Mode == fmOutput);
+  EXPECT_TRUE(ErrOutput.Handle == err && ErrOutput.Mode == fmOutput);
+  EXPECT_TRUE(StdErr.Handle == err && StdErr.Mode == fmOutput);
 }

@@ -2,7 +2,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/support/check.h"
+#include <gtest/gtest.h>
 #include "tests/wine/launch.h"
 
 namespace {
@@ -26,7 +26,7 @@ std::vector<Failure> Failures() {
 
 TEST(channels, redirected_output_sends_the_report_to_standard_error) {
   for (const Failure& f : Failures()) {
-    ROW(f.name);
+    SCOPED_TRACE(f.name);
     CheckFailedStart(f.comspec, f.report);
   }
 }
@@ -35,9 +35,9 @@ TEST(channels, a_started_child_leaves_both_files_empty) {
   Launch l = ProbeLaunch("x");
   l.redirect = true;
   Outcome o = RunRunwait(l);
-  CHECK(o.ProbeRan());
-  CHECK_EQ(o.out, std::string());
-  CHECK_EQ(o.err, std::string());
+  EXPECT_TRUE(o.ProbeRan());
+  EXPECT_EQ(o.out, std::string());
+  EXPECT_EQ(o.err, std::string());
 }
 
 TEST(channels, without_a_console_nothing_crashes_or_hangs) {
@@ -49,30 +49,30 @@ TEST(channels, without_a_console_nothing_crashes_or_hangs) {
               {"detached, redirected, failing", true, "C:\\missing.exe"},
               {"detached, started", false, ""}};
   for (const auto& row : rows) {
-    ROW(row.name);
+    SCOPED_TRACE(row.name);
     Launch l = ProbeLaunch("x");
     if (!row.comspec.empty()) l.comspec = row.comspec;
     l.redirect = row.redirect;
     l.creationFlags = DETACHED_PROCESS;
     Outcome o = RunRunwait(l);
-    CHECK(o.finished);
-    CHECK_EQ(o.exitCode, 0u);
-    if (row.redirect) CHECK_EQ(o.err, std::string("\r\nError 2: File not found."));
+    EXPECT_TRUE(o.finished);
+    EXPECT_EQ(o.exitCode, 0u);
+    if (row.redirect) EXPECT_EQ(o.err, std::string("\r\nError 2: File not found."));
   }
 }
 
 TEST(channels, null_or_invalid_standard_handles_are_survived) {
   for (bool null : {true, false}) {
-    ROW(null ? "null" : "invalid");
+    SCOPED_TRACE(null ? "null" : "invalid");
     for (const char* comspec : {"C:\\missing.exe", ""}) {
       Launch l = ProbeLaunch("x");
       if (*comspec) l.comspec = comspec;
       l.nullHandles = null;
       l.invalidHandles = !null;
       Outcome o = RunRunwait(l);
-      CHECK(o.finished);
-      CHECK_EQ(o.exitCode, 0u);
-      CHECK_EQ(o.ProbeRan(), *comspec == 0);
+      EXPECT_TRUE(o.finished);
+      EXPECT_EQ(o.exitCode, 0u);
+      EXPECT_EQ(o.ProbeRan(), *comspec == 0);
     }
   }
 }

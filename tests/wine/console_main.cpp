@@ -1,14 +1,14 @@
-// The console case table against Wine's console.
-#include <windows.h>
+// The console case table against Wine's console, each case in a test
+// process, and so a console, of its own.
+#include <gtest/gtest.h>
 
 #include "tests/cases/console_cases.h"
-#include "tests/support/check.h"
 
-TEST(console, cases_on_the_wine_console) {
-  for (size_t i = 0; i < ConsoleCaseCount(); ++i) {
-    ROW(ConsoleCaseName(i));
-    CHECK_EQ(RunConsoleCase(i), std::string());
-  }
-}
+class ConsoleCases : public testing::TestWithParam<size_t> {};
 
-int main(int argc, char** argv) { return check::RunAll(argc, argv); }
+TEST_P(ConsoleCases, on_the_wine_console) { EXPECT_EQ(RunConsoleCase(GetParam()), std::string()); }
+
+INSTANTIATE_TEST_SUITE_P(Table, ConsoleCases, testing::Range(size_t(0), ConsoleCaseCount()),
+                         [](const testing::TestParamInfo<size_t>& info) {
+                           return ConsoleCaseId(info.param);
+                         });

@@ -5,7 +5,7 @@
 // against the stand-in only.
 #include <string>
 
-#include "tests/support/check.h"
+#include <gtest/gtest.h>
 #include "tests/wine/launch.h"
 
 namespace {
@@ -29,17 +29,17 @@ TEST(ctrl, ctrl_c_is_the_interpreters_and_runwait_waits_for_it) {
   } rows[] = {{"interpreter swallows Ctrl+C", "swallow", "2000", true},
               {"interpreter ends on Ctrl+C", "", "30000", false}};
   for (const auto& row : rows) {
-    ROW(row.name);
+    SCOPED_TRACE(row.name);
     Launch l = ProbeLaunch("x");
     l.env["PROBE_CTRL_C"] = row.ctrlC;
     l.env["PROBE_SLEEP_MS"] = row.sleepMs;
     l.ctrlCAfterMs = 400;
     Outcome o = RunRunwait(l);
-    CHECK(o.ctrlCSent);
-    CHECK(o.finished);
-    CHECK_EQ(o.exitCode, 0u);
-    CHECK(o.ProbeRan());
-    CHECK_EQ(o.record.count("done") != 0, row.probeFinishes);
+    EXPECT_TRUE(o.ctrlCSent);
+    EXPECT_TRUE(o.finished);
+    EXPECT_EQ(o.exitCode, 0u);
+    EXPECT_TRUE(o.ProbeRan());
+    EXPECT_EQ(o.record.count("done") != 0, row.probeFinishes);
   }
   SetConsoleCtrlHandler(Survive, FALSE);
 }

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/support/check.h"
+#include <gtest/gtest.h>
 #include "tests/wine/launch.h"
 
 // A missing file, a directory, an empty value and a non-program are the
@@ -22,7 +22,7 @@ TEST(faults, each_unstartable_comspec_is_reported) {
        "\r\nError 2: File not found."},
   };
   for (const auto& row : rows) {
-    ROW(row.name);
+    SCOPED_TRACE(row.name);
     CheckFailedStart(row.comspec, row.report);
   }
 }
@@ -31,8 +31,8 @@ TEST(faults, a_balanced_quote_is_used_as_it_stands) {
   Launch l = ProbeLaunch("x");
   l.comspec = "\"" + ProbePath() + "\"";
   Outcome o = RunRunwait(l);
-  CHECK_EQ(o.exitCode, 0u);
-  CHECK_EQ(o.ChildCommandLine(), l.comspec + "  /C x");
+  EXPECT_EQ(o.exitCode, 0u);
+  EXPECT_EQ(o.ChildCommandLine(), l.comspec + "  /C x");
 }
 
 // Twenty at once, each with its own command and its own record.
@@ -52,21 +52,21 @@ TEST(faults, twenty_at_once_each_run_their_own_command) {
     text.push_back(0);
     STARTUPINFOA si = {};
     si.cb = sizeof si;
-    CHECK(CreateProcessA(RunwaitPath().c_str(), text.data(), nullptr, nullptr, FALSE, 0,
+    EXPECT_TRUE(CreateProcessA(RunwaitPath().c_str(), text.data(), nullptr, nullptr, FALSE, 0,
                          &env[0], nullptr, &si, &runs[size_t(i)]));
   }
   for (int i = 0; i < n; ++i) {
-    ROW("run " + std::to_string(i));
+    SCOPED_TRACE("run " + std::to_string(i));
     PROCESS_INFORMATION& pi = runs[size_t(i)];
-    CHECK_EQ(WaitForSingleObject(pi.hProcess, 60000), DWORD(WAIT_OBJECT_0));
+    EXPECT_EQ(WaitForSingleObject(pi.hProcess, 60000), DWORD(WAIT_OBJECT_0));
     DWORD code = 99;
     GetExitCodeProcess(pi.hProcess, &code);
-    CHECK_EQ(code, 0u);
+    EXPECT_EQ(code, 0u);
     CloseHandle(pi.hProcess);
     CloseHandle(pi.hThread);
     Outcome o;
     o.record = ParseRecord(ReadFileText(dir + "\\record" + std::to_string(i) + ".txt"));
-    CHECK_EQ(o.ChildCommandLine(), "\"" + ProbePath() + "\"  /C command" + std::to_string(i));
-    CHECK_EQ(o.record["done"], std::string("1"));
+    EXPECT_EQ(o.ChildCommandLine(), "\"" + ProbePath() + "\"  /C command" + std::to_string(i));
+    EXPECT_EQ(o.record["done"], std::string("1"));
   }
 }

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/support/check.h"
+#include <gtest/gtest.h>
 #include "tests/wine/launch.h"
 
 // The test program is built for the same machine as the runwait.exe beside
@@ -67,13 +67,13 @@ std::string ManifestText() {
 
 TEST(image, imports_kernel32_alone) {
   std::vector<std::string> dlls = ImportedDlls(RunwaitPath());
-  CHECK_EQ(dlls.size(), size_t(1));
-  if (!dlls.empty()) CHECK_EQ(dlls[0], std::string("KERNEL32.dll"));
+  EXPECT_EQ(dlls.size(), size_t(1));
+  if (!dlls.empty()) EXPECT_EQ(dlls[0], std::string("KERNEL32.dll"));
 }
 
 TEST(image, is_within_its_size_budget) {
-  CHECK(!ReadFileText(RunwaitPath()).empty());
-  CHECK(ReadFileText(RunwaitPath()).size() <= kBudget);
+  EXPECT_TRUE(!ReadFileText(RunwaitPath()).empty());
+  EXPECT_TRUE(ReadFileText(RunwaitPath()).size() <= kBudget);
 }
 
 // The UTF-8 process code page, no elevation, and every Windows version from
@@ -91,33 +91,33 @@ TEST(image, carries_its_application_manifest) {
       "<supportedOS Id=\"{8e0f7a12-bfb3-4fe8-b9a5-48fd50a15a9a}\"/>",  // 10 and 11
   };
   for (const char* setting : settings) {
-    ROW(setting);
-    CHECK(manifest.find(setting) != std::string::npos);
+    SCOPED_TRACE(setting);
+    EXPECT_TRUE(manifest.find(setting) != std::string::npos);
   }
 }
 
 TEST(image, carries_its_version) {
-  CHECK_EQ(VersionString("ProductName"), std::string("runwait"));
-  CHECK_EQ(VersionString("FileVersion"), std::string(RUNWAIT_VERSION));
-  CHECK_EQ(VersionString("ProductVersion"), std::string(RUNWAIT_VERSION));
-  CHECK_EQ(VersionString("LegalCopyright"), std::string("Copyright (c) 2026 The runwait authors"));
-  CHECK(VersionString("FileDescription").find("COMSPEC") != std::string::npos);
+  EXPECT_EQ(VersionString("ProductName"), std::string("runwait"));
+  EXPECT_EQ(VersionString("FileVersion"), std::string(RUNWAIT_VERSION));
+  EXPECT_EQ(VersionString("ProductVersion"), std::string(RUNWAIT_VERSION));
+  EXPECT_EQ(VersionString("LegalCopyright"), std::string("Copyright (c) 2026 The runwait authors"));
+  EXPECT_TRUE(VersionString("FileDescription").find("COMSPEC") != std::string::npos);
 }
 
 // Mandatory ASLR needs the relocations and DYNAMIC_BASE; the time stamp is
 // left out so that two builds of one commit are the same bytes.
 TEST(image, is_hardened_and_carries_no_time_stamp) {
   std::string image = ReadFileText(RunwaitPath());
-  CHECK(image.size() > 0x200);
+  EXPECT_TRUE(image.size() > 0x200);
   if (image.size() <= 0x200) return;
   auto dos = reinterpret_cast<const IMAGE_DOS_HEADER*>(image.data());
   auto nt = reinterpret_cast<const IMAGE_NT_HEADERS*>(image.data() + dos->e_lfanew);
-  CHECK_EQ(nt->FileHeader.Machine, kMachine);
-  CHECK_EQ(nt->FileHeader.TimeDateStamp, DWORD(0));
-  CHECK_EQ(nt->FileHeader.Characteristics & IMAGE_FILE_RELOCS_STRIPPED, 0);
+  EXPECT_EQ(nt->FileHeader.Machine, kMachine);
+  EXPECT_EQ(nt->FileHeader.TimeDateStamp, DWORD(0));
+  EXPECT_EQ(nt->FileHeader.Characteristics & IMAGE_FILE_RELOCS_STRIPPED, 0);
   const IMAGE_OPTIONAL_HEADER& opt = nt->OptionalHeader;
-  CHECK_EQ(opt.Magic, kMagic);
-  CHECK(opt.DataDirectory[IMAGE_DIRECTORY_ENTRY_BASERELOC].Size > 0);
+  EXPECT_EQ(opt.Magic, kMagic);
+  EXPECT_TRUE(opt.DataDirectory[IMAGE_DIRECTORY_ENTRY_BASERELOC].Size > 0);
   const struct {
     const char* name;
     WORD flag;
@@ -130,8 +130,8 @@ TEST(image, is_hardened_and_carries_no_time_stamp) {
 #endif
   };
   for (const auto& f : flags) {
-    ROW(f.name);
-    CHECK_EQ(opt.DllCharacteristics & f.flag, f.flag);
+    SCOPED_TRACE(f.name);
+    EXPECT_EQ(opt.DllCharacteristics & f.flag, f.flag);
   }
-  CHECK_EQ(opt.Subsystem, WORD(IMAGE_SUBSYSTEM_WINDOWS_CUI));
+  EXPECT_EQ(opt.Subsystem, WORD(IMAGE_SUBSYSTEM_WINDOWS_CUI));
 }

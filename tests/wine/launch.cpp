@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "tests/support/check.h"
+#include <gtest/gtest.h>
 
 namespace {
 
@@ -152,11 +152,11 @@ void CheckFailedStart(const std::string& comspec, const std::string& report) {
   l.comspec = comspec;
   l.redirect = true;
   Outcome o = RunRunwait(l);
-  CHECK(o.finished);
-  CHECK_EQ(o.exitCode, 0u);
-  CHECK(!o.ProbeRan());
-  CHECK_EQ(o.out, std::string());
-  CHECK_EQ(o.err, report);
+  EXPECT_TRUE(o.finished);
+  EXPECT_EQ(o.exitCode, 0u);
+  EXPECT_TRUE(!o.ProbeRan());
+  EXPECT_EQ(o.out, std::string());
+  EXPECT_EQ(o.err, report);
 }
 
 std::string Unhex(const std::string& hex) {

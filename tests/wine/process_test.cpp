@@ -1,7 +1,8 @@
 // runwait under Wine, with the probe as its interpreter.
+#include <gtest/gtest.h>
 #include <string>
 
-#include "tests/support/check.h"
+#include "tests/support/show.h"
 #include "tests/support/quotes.h"
 #include "tests/wine/launch.h"
 
@@ -32,29 +33,29 @@ TEST(process, the_child_gets_the_exact_command_line) {
       {big + " " + big, "/C " + big + big},
   };
   for (const auto& row : rows) {
-    ROW(check::Show(Quotes(row.tail)));
+    SCOPED_TRACE(Shown(Quotes(row.tail)));
     Outcome o = RunRunwait(ProbeLaunch(Quotes(row.tail)));
-    CHECK(o.finished);
-    CHECK_EQ(o.exitCode, 0u);
-    CHECK_EQ(o.ChildCommandLine(), Expected(ProbePath(), Quotes(row.arguments)));
+    EXPECT_TRUE(o.finished);
+    EXPECT_EQ(o.exitCode, 0u);
+    EXPECT_EQ(o.ChildCommandLine(), Expected(ProbePath(), Quotes(row.arguments)));
   }
 }
 
 TEST(process, a_quoted_program_name_with_blanks_is_skipped) {
   Launch l = ProbeLaunch("");
   l.commandLine = "  \"C:\\some dir\\runwait.exe\" a b";
-  CHECK_EQ(RunRunwait(l).ChildCommandLine(), Expected(ProbePath(), "/C ab"));
+  EXPECT_EQ(RunRunwait(l).ChildCommandLine(), Expected(ProbePath(), "/C ab"));
 }
 
 TEST(process, long_commands_reach_the_child_whole) {
   for (size_t length : {300, 5000, 32000}) {
-    ROW(std::to_string(length));
+    SCOPED_TRACE(std::to_string(length));
     std::string command(length, 'c');
     command[0] = 'A';
     command[length - 1] = 'Z';
     Outcome o = RunRunwait(ProbeLaunch(command));
-    CHECK_EQ(o.exitCode, 0u);
-    CHECK_EQ(o.ChildCommandLine(), Expected(ProbePath(), "/C " + command));
+    EXPECT_EQ(o.exitCode, 0u);
+    EXPECT_EQ(o.ChildCommandLine(), Expected(ProbePath(), "/C " + command));
   }
 }
 
@@ -68,15 +69,15 @@ TEST(process, a_command_over_the_platform_limit_runs_nothing) {
     bool runs;
   } rows[] = {{"32,766 characters", 32766, true}, {"32,767 characters", 32767, false}};
   for (const auto& row : rows) {
-    ROW(row.name);
+    SCOPED_TRACE(row.name);
     Launch l = ProbeLaunch(std::string(row.childLength - quoted.size(), 'c'));
     l.redirect = true;
     Outcome o = RunRunwait(l);
-    CHECK(o.finished);
-    CHECK_EQ(o.exitCode, 0u);
-    CHECK_EQ(o.ProbeRan(), row.runs);
-    CHECK_EQ(o.out, std::string());
-    CHECK_EQ(o.err, std::string(row.runs ? "" : "\r\nError 13: ."));
+    EXPECT_TRUE(o.finished);
+    EXPECT_EQ(o.exitCode, 0u);
+    EXPECT_EQ(o.ProbeRan(), row.runs);
+    EXPECT_EQ(o.out, std::string());
+    EXPECT_EQ(o.err, std::string(row.runs ? "" : "\r\nError 13: ."));
   }
 }
 
@@ -91,13 +92,13 @@ TEST(process, the_childs_end_never_reaches_runwaits_exit_code) {
               {"PROBE_EXIT", "0xC0000005"},
               {"PROBE_CRASH", "1"}};
   for (const auto& row : rows) {
-    ROW(std::string(row.setting) + "=" + row.value);
+    SCOPED_TRACE(std::string(row.setting) + "=" + row.value);
     Launch l = ProbeLaunch("x");
     l.env[row.setting] = row.value;
     Outcome o = RunRunwait(l);
-    CHECK(o.finished);
-    CHECK_EQ(o.record["done"], std::string("1"));
-    CHECK_EQ(o.exitCode, 0u);
+    EXPECT_TRUE(o.finished);
+    EXPECT_EQ(o.record["done"], std::string("1"));
+    EXPECT_EQ(o.exitCode, 0u);
   }
 }
 
@@ -105,8 +106,8 @@ TEST(process, runwait_returns_only_after_the_child_ended) {
   Launch l = ProbeLaunch("x");
   l.env["PROBE_SLEEP_MS"] = "1500";
   Outcome o = RunRunwait(l);
-  CHECK(o.finished);
-  CHECK_EQ(o.record["done"], std::string("1"));
+  EXPECT_TRUE(o.finished);
+  EXPECT_EQ(o.record["done"], std::string("1"));
 }
 
 TEST(process, nothing_runs_without_a_startable_comspec) {
@@ -118,14 +119,14 @@ TEST(process, nothing_runs_without_a_startable_comspec) {
               {"empty", true, ""},
               {"missing file", true, BuildDir() + "\\no-such-probe.exe"}};
   for (const auto& row : rows) {
-    ROW(row.name);
+    SCOPED_TRACE(row.name);
     Launch l = ProbeLaunch("x");
     l.comspecSet = row.set;
     l.comspec = row.value;
     Outcome o = RunRunwait(l);
-    CHECK(o.finished);
-    CHECK_EQ(o.exitCode, 0u);
-    CHECK(!o.ProbeRan());
+    EXPECT_TRUE(o.finished);
+    EXPECT_EQ(o.exitCode, 0u);
+    EXPECT_TRUE(!o.ProbeRan());
   }
 }
 
@@ -139,12 +140,12 @@ TEST(process, the_child_starts_plainly_in_our_directory_and_environment) {
   CloseHandle(inheritable);
   char cwd[MAX_PATH];
   GetCurrentDirectoryA(sizeof cwd, cwd);
-  CHECK_EQ(o.record["cwd"], std::string(cwd));
-  CHECK_EQ(o.record["priority"], std::string("20"));
-  CHECK_EQ(o.record["startup"], std::string("flags:0 show:1"));
-  CHECK_EQ(o.record["title"], ProbePath());  // the default: no title was given
-  CHECK_EQ(o.record["handle"], std::string("absent"));
-  CHECK(Unhex(o.record["env"]).find(std::string("\0PROBE_MARK=mark-value\0", 23)) !=
+  EXPECT_EQ(o.record["cwd"], std::string(cwd));
+  EXPECT_EQ(o.record["priority"], std::string("20"));
+  EXPECT_EQ(o.record["startup"], std::string("flags:0 show:1"));
+  EXPECT_EQ(o.record["title"], ProbePath());  // the default: no title was given
+  EXPECT_EQ(o.record["handle"], std::string("absent"));
+  EXPECT_TRUE(Unhex(o.record["env"]).find(std::string("\0PROBE_MARK=mark-value\0", 23)) !=
         std::string::npos);
 }
 
@@ -155,7 +156,7 @@ TEST(process, a_comspec_with_blanks_is_quoted) {
   CopyFileA(ProbePath().c_str(), probe.c_str(), FALSE);
   Launch l = ProbeLaunch("dir");
   l.comspec = probe;
-  CHECK_EQ(RunRunwait(l).ChildCommandLine(), Expected(probe, "/C dir"));
+  EXPECT_EQ(RunRunwait(l).ChildCommandLine(), Expected(probe, "/C dir"));
   l.comspec = "\"" + probe + "\"";
-  CHECK_EQ(RunRunwait(l).ChildCommandLine(), l.comspec + "  /C dir");
+  EXPECT_EQ(RunRunwait(l).ChildCommandLine(), l.comspec + "  /C dir");
 }

@@ -1,10 +1,11 @@
 // Random command lines, started as raw command lines, reach the probe just
 // as the independent model of the splitting rules says they should.
+#include <gtest/gtest.h>
 #include <cstdlib>
 #include <random>
 #include <string>
 
-#include "tests/support/check.h"
+#include "tests/support/show.h"
 #include "tests/support/split_model.h"
 #include "tests/wine/launch.h"
 
@@ -38,11 +39,11 @@ TEST(property, random_command_lines_split_as_the_model_says) {
   for (int i = 0; i < 300; ++i) {
     std::string head = i % 5 == 0 ? "\"run wait.exe\"" : "runwait.exe";
     std::string line = head + RandomTail(rng);
-    ROW("seed " + std::to_string(seed) + ", case " + std::to_string(i) + ": " + check::Show(line));
+    SCOPED_TRACE("seed " + std::to_string(seed) + ", case " + std::to_string(i) + ": " + Shown(line));
     Launch l = ProbeLaunch("");
     l.commandLine = line;
     Outcome o = RunRunwait(l);
-    CHECK_EQ(o.exitCode, 0u);
-    CHECK_EQ(o.ChildCommandLine(), "\"" + ProbePath() + "\"  " + model::ArgumentText(line));
+    EXPECT_EQ(o.exitCode, 0u);
+    EXPECT_EQ(o.ChildCommandLine(), "\"" + ProbePath() + "\"  " + model::ArgumentText(line));
   }
 }

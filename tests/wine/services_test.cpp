@@ -1,10 +1,13 @@
 // The services against the real kernel32, inside this test program: what
 // only shows when the platform, not the stand-in, answers.
+#include <windows.h>
+#include <shellapi.h>
+
 #include <string>
 
 #include "services/cmdline.h"
 #include "services/process.h"
-#include "tests/support/check.h"
+#include <gtest/gtest.h>
 #include "tests/wine/launch.h"
 
 namespace {
@@ -22,28 +25,33 @@ TEST(services, exec_sets_doserror_on_every_call) {
   DeleteFileA(record.c_str());
   SetEnvironmentVariableA("PROBE_RECORD", record.c_str());
   Exec(Txt(BuildDir() + "\\no-such-probe.exe"), Txt("/C x"));
-  CHECK_EQ(DosError(), 2);
+  EXPECT_EQ(DosError(), 2);
   Exec(Txt(ProbePath()), Txt("/C x"));
-  CHECK_EQ(DosError(), 0);
+  EXPECT_EQ(DosError(), 0);
   SetEnvironmentVariableA("PROBE_RECORD", nullptr);
-  CHECK_EQ(ParseRecord(ReadFileText(record))["done"], std::string("1"));
+  EXPECT_EQ(ParseRecord(ReadFileText(record))["done"], std::string("1"));
 }
 
 // The table from this program's own command line, as Windows gave it: as
-// many arguments as the C runtime found, the same words, and entry 0 the
-// module path.
+// many arguments as Windows' own splitter finds in it (its plain words split
+// alike), the same words, and entry 0 the module path.
 TEST(services, the_table_counts_this_programs_own_arguments) {
+  int count = 0;
+  LPWSTR* words = CommandLineToArgvW(GetCommandLineW(), &count);
+  ASSERT_NE(words, nullptr);
   Setup_Arguments();
-  CHECK_EQ(ParamCount(), __argc - 1);
-  for (int i = 1; i < __argc; ++i) {
-    ROW(__argv[i]);
+  EXPECT_EQ(ParamCount(), count - 1);
+  for (int i = 1; i < count && i <= ParamCount(); ++i) {
+    std::wstring wide(words[i]);
+    SCOPED_TRACE(std::string(wide.begin(), wide.end()));
     Text word = ParamStr(i);
-    CHECK_EQ(std::string(word.chars, word.length), std::string(__argv[i]));
+    EXPECT_EQ(std::string(word.chars, word.length), std::string(wide.begin(), wide.end()));
   }
+  LocalFree(words);
   char module[MAX_PATH];
   DWORD n = GetModuleFileNameA(nullptr, module, MAX_PATH);
   Text zero = ParamStr(0);
-  CHECK_EQ(std::string(zero.chars, zero.length), std::string(module, n));
-  CHECK_EQ(ParamStr(ParamCount() + 1).length, 0u);
+  EXPECT_EQ(std::string(zero.chars, zero.length), std::string(module, n));
+  EXPECT_EQ(ParamStr(ParamCount() + 1).length, 0u);
   ReleaseArguments();
 }

@@ -5,7 +5,7 @@
 // records what it received through the wide call too.
 #include <string>
 
-#include "tests/support/check.h"
+#include <gtest/gtest.h>
 #include "tests/wine/launch.h"
 
 namespace {
@@ -50,11 +50,11 @@ TEST(unicode, every_character_reaches_the_interpreter) {
   };
   const std::wstring probe = Widen(ProbePath());
   for (const auto& row : rows) {
-    ROW(row.name);
+    SCOPED_TRACE(row.name);
     Outcome o = RunRunwait(WideLaunch(row.tail, probe));
-    CHECK(o.finished);
-    CHECK_EQ(o.exitCode, 0u);
-    CHECK_EQ(Units(o.WideChildCommandLine()), Units(L"\"" + probe + L"\"  " + row.arguments));
+    EXPECT_TRUE(o.finished);
+    EXPECT_EQ(o.exitCode, 0u);
+    EXPECT_EQ(Units(o.WideChildCommandLine()), Units(L"\"" + probe + L"\"  " + row.arguments));
   }
 }
 
@@ -64,9 +64,9 @@ TEST(unicode, a_comspec_in_a_folder_with_such_characters_starts) {
   dir += L"\\\u65e5\u672c \u00dcn\u00efc\u00f6d\u00e9 \U0001F600";
   CreateDirectoryW(dir.c_str(), nullptr);
   std::wstring probe = dir + L"\\probe \u2192.exe";
-  CHECK(CopyFileW(Widen(ProbePath()).c_str(), probe.c_str(), FALSE));
+  EXPECT_TRUE(CopyFileW(Widen(ProbePath()).c_str(), probe.c_str(), FALSE));
   Outcome o = RunRunwait(WideLaunch(L"dir", probe));
-  CHECK(o.finished);
-  CHECK_EQ(o.exitCode, 0u);
-  CHECK_EQ(Units(o.WideChildCommandLine()), Units(L"\"" + probe + L"\"  /C dir"));
+  EXPECT_TRUE(o.finished);
+  EXPECT_EQ(o.exitCode, 0u);
+  EXPECT_EQ(Units(o.WideChildCommandLine()), Units(L"\"" + probe + L"\"  /C dir"));
 }

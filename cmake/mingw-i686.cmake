@@ -1,13 +1,4 @@
 # Cross build for 32-bit Windows with mingw-w64; tests run under Wine.
-# The posix thread model: GoogleTest needs std::mutex, which the win32 one
-# lacks. runwait.exe itself uses no runtime and comes out the same.
-set(CMAKE_SYSTEM_NAME Windows)
+set(RUNWAIT_MINGW i686-w64-mingw32)
 set(CMAKE_SYSTEM_PROCESSOR i686)
-set(CMAKE_C_COMPILER i686-w64-mingw32-gcc-posix)
-set(CMAKE_CXX_COMPILER i686-w64-mingw32-g++-posix)
-set(CMAKE_RC_COMPILER i686-w64-mingw32-windres)
-set(CMAKE_FIND_ROOT_PATH /usr/i686-w64-mingw32)
-set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
-set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
-set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
-set(CMAKE_CROSSCOMPILING_EMULATOR ${CMAKE_CURRENT_LIST_DIR}/../tools/wine-in-pty)
+include(${CMAKE_CURRENT_LIST_DIR}/mingw.cmake)

@@ -126,8 +126,8 @@ void RunwaitWithComspec(const char* comspec, bool outputToFile = false) {
   SECURITY_ATTRIBUTES inherit = {sizeof inherit, nullptr, TRUE};
   HANDLE file = INVALID_HANDLE_VALUE, console = INVALID_HANDLE_VALUE;
   if (outputToFile) {
-    file = CreateFileA("console-case-out.tmp", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ,
-                       &inherit, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    file = CreateFileA("console-case-runwait-out.tmp", GENERIC_READ | GENERIC_WRITE,
+                       FILE_SHARE_READ, &inherit, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
     DuplicateHandle(GetCurrentProcess(), GetStdHandle(STD_OUTPUT_HANDLE), GetCurrentProcess(),
                     &console, 0, TRUE, DUPLICATE_SAME_ACCESS);
     si.dwFlags = STARTF_USESTDHANDLES;
@@ -151,7 +151,7 @@ void RunwaitWithComspec(const char* comspec, bool outputToFile = false) {
     if (GetFileSize(file, nullptr) != 0) actFailure += "standard output received text\n";
     CloseHandle(file);
     CloseHandle(console);
-    DeleteFileA("console-case-out.tmp");
+    DeleteFileA("console-case-runwait-out.tmp");
   }
   SetEnvironmentVariableA("COMSPEC", nullptr);
 #else

@@ -8,6 +8,7 @@
 //   title     the console title it was given
 //   env       its environment block, hex-encoded
 //   handle    "inherited" or "absent", for the handle named by PROBE_HANDLE
+//   ready     written just before it sleeps
 //   done      written last, after PROBE_SLEEP_MS milliseconds
 // With PROBE_CTRL_C=swallow it handles Ctrl+C and Ctrl+Break itself and
 // goes on; otherwise they end it, as Windows' default does.
@@ -96,6 +97,7 @@ int main() {
     HANDLE h = reinterpret_cast<HANDLE>(std::strtoul(handle.c_str(), nullptr, 0));
     Append(record, GetHandleInformation(h, &flags) ? "handle=inherited" : "handle=absent");
   }
+  Append(record, "ready=1");  // its Ctrl+C handling is in place from here on
   std::string sleep = Env("PROBE_SLEEP_MS");
   if (!sleep.empty()) Sleep(std::strtoul(sleep.c_str(), nullptr, 0));
   Append(record, "done=1");

@@ -128,6 +128,10 @@ Outcome RunRunwait(const Launch& launch) {
   }
   if (o.started) {
     if (launch.ctrlCAfterMs != 0) {
+      // Sent only once the probe runs and handles Ctrl+C as asked, however
+      // slowly a busy machine starts it.
+      for (int i = 0; i < 600 && ParseRecord(ReadFileText(recordPath)).count("ready") == 0; ++i)
+        Sleep(50);
       Sleep(launch.ctrlCAfterMs);
       o.ctrlCSent = GenerateConsoleCtrlEvent(CTRL_C_EVENT, 0) != FALSE;
     }

@@ -25,7 +25,8 @@ struct Launch {
   bool nullHandles = false;  // STARTF_USESTDHANDLES with null handles
   bool invalidHandles = false;
   DWORD creationFlags = 0;
-  DWORD ctrlCAfterMs = 0;    // sends Ctrl+C to the whole console then, if set
+  DWORD ctrlCAfterMs = 0;    // sends Ctrl+C to the whole console so long after
+                             // the probe is ready, if set
   std::map<std::string, std::string> env;  // PROBE_* settings for this run
 };
 

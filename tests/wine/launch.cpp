@@ -1,8 +1,11 @@
 #include "tests/wine/launch.h"
 
+#include <gtest/gtest.h>
+
 #include <vector>
 
-#include <gtest/gtest.h>
+#include "launcher/report.h"
+#include "services/process.h"
 
 namespace {
 
@@ -151,7 +154,34 @@ Outcome RunRunwait(const Launch& launch) {
   return o;
 }
 
-void CheckFailedStart(const std::string& comspec, const std::string& report) {
+bool UnderWine() {
+  return GetProcAddress(GetModuleHandleA("ntdll.dll"), "wine_get_version") != nullptr;
+}
+
+// The report that runwait owes for a start of this path, from what the
+// platform itself answers a direct start of it; Windows and Wine differ in
+// places (3 or 2 for a missing folder).
+std::string ReportForDirectStart(const std::string& path) {
+  std::string line = (path.find('"') == std::string::npos ? "\"" + path + "\"" : path) + "  /C x";
+  std::vector<char> text(line.begin(), line.end());
+  text.push_back(0);
+  STARTUPINFOA si = {};
+  si.cb = sizeof si;
+  PROCESS_INFORMATION pi;
+  if (CreateProcessA(nullptr, text.data(), nullptr, nullptr, FALSE, CREATE_SUSPENDED, nullptr,
+                     nullptr, &si, &pi)) {
+    TerminateProcess(pi.hProcess, 0);
+    CloseHandle(pi.hProcess);
+    CloseHandle(pi.hThread);
+    return "<it starts>";
+  }
+  int16_t code = Last2DosError(GetLastError());
+  const ShortString* message = DosErrorMessage(code);
+  return "\r\nError " + std::to_string(code) + ": " +
+         (message ? std::string(message->chars, message->length) : "") + ".";
+}
+
+void CheckFailedStart(const std::string& comspec, const std::string& underWine) {
   Launch l = ProbeLaunch("x");
   l.comspec = comspec;
   l.redirect = true;
@@ -160,7 +190,8 @@ void CheckFailedStart(const std::string& comspec, const std::string& report) {
   EXPECT_EQ(o.exitCode, 0u);
   EXPECT_TRUE(!o.ProbeRan());
   EXPECT_EQ(o.out, std::string());
-  EXPECT_EQ(o.err, report);
+  EXPECT_EQ(o.err, ReportForDirectStart(comspec));
+  if (UnderWine()) EXPECT_EQ(o.err, underWine);
 }
 
 std::string Unhex(const std::string& hex) {

@@ -49,8 +49,10 @@ Launch ProbeLaunch(const std::string& tail);
 
 // Runs runwait with a COMSPEC that cannot start, standard output and error
 // redirected, and checks the outcome: exit code 0, nothing run, standard
-// output empty, the report on standard error.
-void CheckFailedStart(const std::string& comspec, const std::string& report);
+// output empty, on standard error the report of the code that a direct
+// start of the same path fails with, and under Wine the report given.
+void CheckFailedStart(const std::string& comspec, const std::string& underWine);
+bool UnderWine();
 
 std::string Unhex(const std::string& hex);
 // The probe's record: one "key=value" a line.

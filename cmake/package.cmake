@@ -15,6 +15,14 @@ if(RUNWAIT_X64_CXX)
     BYPRODUCTS ${x64}/runwait.exe
     VERBATIM)
   install(PROGRAMS ${x64}/runwait.exe DESTINATION . RENAME runwait64.exe)
+  # The 32-bit test programs start the 64-bit runwait too, as a 32-bit
+  # caller on 64-bit Windows would, with a 32-bit interpreter behind it.
+  string(REPLACE "/" "\\" x64exe "Z:${x64}/runwait.exe")
+  add_test(NAME wine.from_32_bit.runwait64
+           COMMAND wine_tests --gtest_filter=process.*:channels.*:unicode.*:ctrl.*:faults.*
+           WORKING_DIRECTORY ${CMAKE_BINARY_DIR})
+  set_tests_properties(wine.from_32_bit.runwait64 PROPERTIES
+                       ENVIRONMENT "RUNWAIT_EXE=${x64exe}" TIMEOUT 600)
   list(APPEND RUNWAIT_PACKAGED runwait64.exe)
 endif()
 install(FILES ${CMAKE_SOURCE_DIR}/README.md ${CMAKE_SOURCE_DIR}/LICENSE

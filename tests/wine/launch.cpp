@@ -55,7 +55,13 @@ std::string BuildDir() {
   return Dir(path);
 }
 
-std::string RunwaitPath() { return BuildDir() + "\\runwait.exe"; }
+// RUNWAIT_EXE names another build to start, such as the 64-bit one from a
+// 32-bit test program.
+std::string RunwaitPath() {
+  char path[MAX_PATH];
+  DWORD n = GetEnvironmentVariableA("RUNWAIT_EXE", path, sizeof path);
+  return n > 0 && n < sizeof path ? std::string(path, n) : BuildDir() + "\\runwait.exe";
+}
 std::string ProbePath() { return BuildDir() + "\\probe.exe"; }
 
 std::string Outcome::ChildCommandLine() const {

@@ -7,7 +7,8 @@
 #include <map>
 #include <string>
 
-// Beside the test program: runwait.exe and probe.exe.
+// Beside the test program: runwait.exe (unless RUNWAIT_EXE names another)
+// and probe.exe.
 std::string BuildDir();
 std::string RunwaitPath();
 std::string ProbePath();

@@ -29,6 +29,9 @@ TEST(process, the_child_gets_the_exact_command_line) {
       {"QaQQbQ", "/C ab"},
       {"Qa b  c", "/C a b  c"},
       {"a\\ Qb cQ", "/C a\\b c"},
+      // This program and the probe read bytes from 0x80 up in the ANSI code
+      // page, runwait in UTF-8: the row checks that they survive the way
+      // through runwait unchanged.
       {"\x01" "a\x1f" "b \x7f\x80\xff", "/C ab\x7f\x80\xff"},
       {big + " " + big, "/C " + big + big},
   };

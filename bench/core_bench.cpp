@@ -23,7 +23,6 @@ void Expect(benchmark::State& state, bool ok, const char* what) {
   state.SkipWithError(what);
 }
 
-
 // Words of five characters, a quoted one now and then; words counts them.
 std::string CommandLine(size_t length, int32_t& words) {
   std::string line = "runwait.exe";
@@ -45,10 +44,11 @@ void Split(benchmark::State& state) {
   standin::Reset();
   int32_t words;
   std::string line = CommandLine(size_t(state.range(0)), words);
-  BuildArgumentTable(Text{"C:\\runwait.exe", 14}, line.c_str());
+  const Text module{"C:\\runwait.exe", 14};
+  BuildArgumentTable(module, line.c_str());
   Expect(state, ParamCount() == words, "wrong argument count");
   for (auto _ : state) {
-    BuildArgumentTable(Text{"C:\\runwait.exe", 14}, line.c_str());
+    BuildArgumentTable(module, line.c_str());
     benchmark::DoNotOptimize(ParamCount());
   }
   ReleaseArguments();
@@ -71,13 +71,14 @@ void Compose(benchmark::State& state) {
   standin::Reset();
   std::string arguments = "/C " + std::string(size_t(state.range(0)) - 40, 'x');
   Text path{"C:\\Windows\\system32\\cmd.exe", 27};
-  char* composed = ComposeChildCommandLine(path, Text{arguments.data(), uint32_t(arguments.size())});
+  Text text{arguments.data(), uint32_t(arguments.size())};
+  char* composed = ComposeChildCommandLine(path, text);
   Expect(state, composed != nullptr && std::string(composed) == "\"" + std::string(path.chars) +
                                                                   "\"  " + arguments,
          "wrong child command line");
   HeapFree(GetProcessHeap(), 0, composed);
   for (auto _ : state) {
-    char* line = ComposeChildCommandLine(path, Text{arguments.data(), uint32_t(arguments.size())});
+    char* line = ComposeChildCommandLine(path, text);
     benchmark::DoNotOptimize(line);
     HeapFree(GetProcessHeap(), 0, line);
   }

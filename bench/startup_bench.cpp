@@ -30,18 +30,21 @@ struct Subject {
   std::vector<double> ms;
 };
 
-double StartAndWait(const Subject& s) {
+bool Start(const Subject& s, DWORD flags, PROCESS_INFORMATION& pi) {
   std::vector<char> line(s.commandLine.begin(), s.commandLine.end());
   line.push_back(0);
   STARTUPINFOA si = {};
   si.cb = sizeof si;
+  return CreateProcessA(s.exe.c_str(), line.data(), nullptr, nullptr, FALSE, flags, nullptr,
+                        nullptr, &si, &pi) != FALSE;
+}
+
+double StartAndWait(const Subject& s) {
   PROCESS_INFORMATION pi;
   LARGE_INTEGER freq, t0, t1;
   QueryPerformanceFrequency(&freq);
   QueryPerformanceCounter(&t0);
-  if (!CreateProcessA(s.exe.c_str(), line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
-                      &si, &pi))
-    return -1;
+  if (!Start(s, 0, pi)) return -1;
   WaitForSingleObject(pi.hProcess, INFINITE);
   QueryPerformanceCounter(&t1);
   CloseHandle(pi.hProcess);
@@ -78,16 +81,11 @@ void Progress(int done, int rounds, DWORD elapsedMs) {
 // One start inside a job, which every process it starts joins too: whether
 // the program ended with 0 and how many processes ran in all.
 bool CheckOnce(const Subject& s) {
-  std::vector<char> line(s.commandLine.begin(), s.commandLine.end());
-  line.push_back(0);
   HANDLE job = CreateJobObjectA(nullptr, nullptr);
-  STARTUPINFOA si = {};
-  si.cb = sizeof si;
   PROCESS_INFORMATION pi;
   DWORD code = 1;
   JOBOBJECT_BASIC_ACCOUNTING_INFORMATION info = {};
-  if (CreateProcessA(s.exe.c_str(), line.data(), nullptr, nullptr, FALSE, CREATE_SUSPENDED,
-                     nullptr, nullptr, &si, &pi)) {
+  if (Start(s, CREATE_SUSPENDED, pi)) {
     AssignProcessToJobObject(job, pi.hProcess);
     ResumeThread(pi.hThread);
     WaitForSingleObject(pi.hProcess, INFINITE);

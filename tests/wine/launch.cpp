@@ -160,32 +160,38 @@ Outcome RunRunwait(const Launch& launch) {
   return o;
 }
 
+namespace {
+
 bool UnderWine() {
   return GetProcAddress(GetModuleHandleA("ntdll.dll"), "wine_get_version") != nullptr;
 }
 
 // The report that runwait owes for a start of this path, from what the
-// platform itself answers a direct start of it; Windows and Wine differ in
-// places (3 or 2 for a missing folder).
+// platform itself answers a direct start of the same child command line;
+// Windows and Wine differ in places (3 or 2 for a missing folder).
 std::string ReportForDirectStart(const std::string& path) {
-  std::string line = (path.find('"') == std::string::npos ? "\"" + path + "\"" : path) + "  /C x";
-  std::vector<char> text(line.begin(), line.end());
-  text.push_back(0);
+  char* line = ComposeChildCommandLine(Text{path.c_str(), static_cast<uint32_t>(path.size())},
+                                       Text{"/C x", 4});
   STARTUPINFOA si = {};
   si.cb = sizeof si;
   PROCESS_INFORMATION pi;
-  if (CreateProcessA(nullptr, text.data(), nullptr, nullptr, FALSE, CREATE_SUSPENDED, nullptr,
-                     nullptr, &si, &pi)) {
+  BOOL started = CreateProcessA(nullptr, line, nullptr, nullptr, FALSE, CREATE_SUSPENDED, nullptr,
+                                nullptr, &si, &pi);
+  DWORD error = GetLastError();
+  HeapFree(GetProcessHeap(), 0, line);
+  if (started) {
     TerminateProcess(pi.hProcess, 0);
     CloseHandle(pi.hProcess);
     CloseHandle(pi.hThread);
     return "<it starts>";
   }
-  int16_t code = Last2DosError(GetLastError());
+  int16_t code = Last2DosError(error);
   const ShortString* message = DosErrorMessage(code);
   return "\r\nError " + std::to_string(code) + ": " +
          (message ? std::string(message->chars, message->length) : "") + ".";
 }
+
+}  // namespace
 
 void CheckFailedStart(const std::string& comspec, const std::string& underWine) {
   Launch l = ProbeLaunch("x");

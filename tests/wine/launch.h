@@ -53,7 +53,6 @@ Launch ProbeLaunch(const std::string& tail);
 // output empty, on standard error the report of the code that a direct
 // start of the same path fails with, and under Wine the report given.
 void CheckFailedStart(const std::string& comspec, const std::string& underWine);
-bool UnderWine();
 
 std::string Unhex(const std::string& hex);
 // The probe's record: one "key=value" a line.

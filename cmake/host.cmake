@@ -18,6 +18,7 @@ include(cmake/gtest.cmake)
 
 add_executable(unit_tests
   tests/host/cmdline_test.cpp
+  tests/host/codepage_test.cpp
   tests/host/environment_test.cpp
   tests/host/process_test.cpp
   tests/host/run_test.cpp

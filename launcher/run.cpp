@@ -5,6 +5,7 @@
 #include "launcher/report.h"
 #include "platform/kernel32.h"
 #include "services/cmdline.h"
+#include "services/codepage.h"
 #include "services/environment.h"
 #include "services/process.h"
 
@@ -58,11 +59,16 @@ Text CommandArguments(Text parameters) {
 }
 
 // The interpreter's own exit code is not looked at; only a start that failed
-// is told, through DosError and the report.
+// is told, through DosError and the report. A command that the process code
+// page cannot carry is a start that failed: it would run as another one.
 void EXE(Text COMMAND) {
   Text arguments = CommandArguments(COMMAND);
   Text path = GetEnv(Text{"COMSPEC", 7});
-  Exec(path, arguments);
+  DWORD refusal = CodePageRefusal(path);
+  if (refusal != 0)
+    SetDosError(Last2DosError(refusal));
+  else
+    Exec(path, arguments);
   FreeText(path);
   if (arguments.chars != COMMAND.chars) FreeText(arguments);
   ReportLaunchFailure();
@@ -70,21 +76,24 @@ void EXE(Text COMMAND) {
 
 void Delay(uint16_t ms) { Sleep(ms); }
 
-// The interpreter gets every console event itself and decides; runwait
-// waits on until it has ended. Where the system ends runwait regardless,
-// it ends with the same exit code as every other path.
-//   event                                     answer
-//   CTRL_C_EVENT, CTRL_BREAK_EVENT            TRUE: handled, runwait waits on
-//   CTRL_CLOSE, CTRL_LOGOFF, CTRL_SHUTDOWN    ExitProcess(0)
-//   anything else                             FALSE: the next handler decides
+// The interpreter gets Ctrl+C and Ctrl+Break itself and decides; runwait
+// waits on until it has ended. Logoff and shutdown are the system's to
+// decide, as for a program with no handler: a console program started by a
+// service receives CTRL_LOGOFF_EVENT at every user's logoff, and ending there
+// would leave its interpreter running while the caller takes the command as
+// done.
+//   event                          answer
+//   CTRL_C_EVENT, CTRL_BREAK_EVENT TRUE: handled, runwait waits on
+//   CTRL_CLOSE_EVENT               ExitProcess(0): the console is going away,
+//                                  and the code stays the one of every path
+//   CTRL_LOGOFF, CTRL_SHUTDOWN     FALSE: the system's default handling
+//   anything else                  FALSE: the next handler decides
 BOOL WINAPI PassControlEvent(DWORD event) {
   switch (event) {
     case CTRL_C_EVENT:
     case CTRL_BREAK_EVENT:
       return TRUE;
     case CTRL_CLOSE_EVENT:
-    case CTRL_LOGOFF_EVENT:
-    case CTRL_SHUTDOWN_EVENT:
       ExitProcess(0);
     default:
       return FALSE;

@@ -9,6 +9,10 @@ int32_t argc;
 char** argv;
 bool lost;
 
+// A byte as the number it stands for, 0x80 to 0xFF included; a unit as it is.
+unsigned char Code(char c) { return static_cast<unsigned char>(c); }
+WCHAR Code(WCHAR c) { return c; }
+
 // Reads one token from p, which stands on its first byte, and leaves p on
 // the byte that ended it (a blank outside quotes, or the NUL). With out null
 // it only measures. The rules, byte by byte:
@@ -20,13 +24,16 @@ bool lost;
 //   any other byte   is part of the token (backslash included)
 // The rules work on bytes and hold for UTF-8 as they are: blanks and the
 // double quote are ASCII, and no byte of a multi-byte UTF-8 sequence is
-// below 0x80, so no character is ever split or taken for a separator.
-uint32_t ScanToken(const char*& p, char* out) {
+// below 0x80, so no character is ever split or taken for a separator. They
+// hold alike for the 16-bit units of the wide command line.
+
+template <typename Char>
+uint32_t ScanToken(const Char*& p, Char* out) {
   bool quoted = false;
   uint32_t length = 0;
   for (;;) {
-    unsigned char c = static_cast<unsigned char>(*p);
-    if (c == 0 || (IsBlank(c) && !quoted)) return length;
+    Char c = *p;
+    if (c == 0 || (IsBlank(Code(c)) && !quoted)) return length;
     if (c == '"') {
       if (p[1] == '"') {
         p += 2;
@@ -36,14 +43,22 @@ uint32_t ScanToken(const char*& p, char* out) {
       }
       continue;
     }
-    if (out != nullptr) out[length] = static_cast<char>(c);
+    if (out != nullptr) out[length] = c;
     ++length;
     ++p;
   }
 }
 
-const char* SkipBlanks(const char* p) {
-  while (IsBlank(static_cast<unsigned char>(*p))) ++p;
+template <typename Char>
+const Char* SkipBlanks(const Char* p) {
+  while (IsBlank(Code(*p))) ++p;
+  return p;
+}
+
+template <typename Char>
+const Char* SkipProgramName(const Char* line) {
+  const Char* p = SkipBlanks(line);
+  ScanToken(p, static_cast<Char*>(nullptr));
   return p;
 }
 
@@ -56,7 +71,7 @@ Measure MeasureCommandLine(const char* commandLine) {
   Measure m{0, 0};
   const char* p = SkipBlanks(commandLine);
   while (*p != 0) {
-    uint32_t length = ScanToken(p, nullptr);
+    uint32_t length = ScanToken(p, static_cast<char*>(nullptr));
     if (m.tokens > 0) m.bytes += length;
     ++m.tokens;
     p = SkipBlanks(p);
@@ -71,7 +86,7 @@ void CopyArguments(const char* commandLine, char* storage) {
   int32_t t = 0;
   while (*p != 0) {
     if (t == 0) {
-      ScanToken(p, nullptr);
+      ScanToken(p, static_cast<char*>(nullptr));
     } else {
       argv[t] = storage;
       uint32_t length = ScanToken(p, storage);
@@ -124,6 +139,9 @@ void ReleaseArguments() {
 }
 
 bool ArgumentsLost() { return lost; }
+
+const char* AfterProgramName(const char* line) { return SkipProgramName(line); }
+const WCHAR* AfterProgramName(const WCHAR* line) { return SkipProgramName(line); }
 
 int32_t ParamCount() { return argc > 1 ? argc - 1 : 0; }
 

@@ -4,6 +4,7 @@
 
 #include <stdint.h>
 
+#include "platform/kernel32.h"
 #include "services/text.h"
 
 // Splits a command line into a fresh table. The texts are kept whole; the
@@ -20,5 +21,11 @@ bool ArgumentsLost();
 int32_t ParamCount();
 Text ParamStr(int32_t index);
 
-// The first byte of a blank run, and what counts as one: 0x01 to 0x20.
+// What counts as a blank: 0x01 to 0x20, as a byte or as a 16-bit unit.
 inline bool IsBlank(unsigned char c) { return c >= 0x01 && c <= 0x20; }
+inline bool IsBlank(WCHAR c) { return c >= 0x01 && c <= 0x20; }
+
+// The rest of a command line after its program-name token, blanks and all:
+// the text the words come from, by the splitter's own rules.
+const char* AfterProgramName(const char* line);
+const WCHAR* AfterProgramName(const WCHAR* line);

@@ -4,19 +4,25 @@
 
 namespace {
 
-unsigned char FoldCase(unsigned char c) {
-  return (c >= 'a' && c <= 'z') ? static_cast<unsigned char>(c - 0x20) : c;
+uint32_t Fold(uint32_t c) { return (c >= 'a' && c <= 'z') ? c - 0x20 : c; }
+
+// Bytes 0x80 to 0xFF compare as such, not as negative numbers.
+uint32_t Code(char c) { return static_cast<unsigned char>(c); }
+uint32_t Code(WCHAR c) { return c; }
+
+template <typename Char>
+uint32_t Length(const Char* s) {
+  const Char* p = s;
+  while (*p != 0) ++p;
+  return static_cast<uint32_t>(p - s);
 }
 
-bool SameName(const char* a, const char* b, uint32_t length) {
+template <typename Char>
+bool SameName(const Char* a, const Char* b, uint32_t length) {
   for (uint32_t i = 0; i < length; ++i)
-    if (FoldCase(static_cast<unsigned char>(a[i])) !=
-        FoldCase(static_cast<unsigned char>(b[i])))
-      return false;
+    if (Fold(Code(a[i])) != Fold(Code(b[i]))) return false;
   return true;
 }
-
-}  // namespace
 
 // An entry's name is what stands before its first equals sign; it is empty
 // when the entry begins with one. Names are compared whole, at any length:
@@ -26,17 +32,36 @@ bool SameName(const char* a, const char* b, uint32_t length) {
 //   X=a=b          X            a=b        (the value keeps its '=')
 //   =C:=C:\        C:           no match   (empty name)
 //   NOEQUALS       NOEQUALS     no match   (no '=', no value)
-Text FindEnvironmentValue(const char* block, Text name) {
-  const char* entry = block;
+// The same rules hold for a block of 16-bit units. Null when none matches.
+template <typename Char>
+const Char* FindValue(const Char* block, const Char* name, uint32_t nameLength,
+                      uint32_t& length) {
+  const Char* entry = block;
   while (*entry != 0) {
-    uint32_t length = CStrLength(entry);
+    uint32_t entryLength = Length(entry);
     uint32_t eq = 0;
-    while (eq < length && entry[eq] != '=') ++eq;
-    if (eq < length && eq == name.length && SameName(entry, name.chars, eq))
-      return Text{entry + eq + 1, length - eq - 1};
-    entry += length + 1;
+    while (eq < entryLength && entry[eq] != '=') ++eq;
+    if (eq < entryLength && eq == nameLength && SameName(entry, name, eq)) {
+      length = entryLength - eq - 1;
+      return entry + eq + 1;
+    }
+    entry += entryLength + 1;
   }
-  return EmptyText();
+  length = 0;
+  return nullptr;
+}
+
+}  // namespace
+
+Text FindEnvironmentValue(const char* block, Text name) {
+  uint32_t length;
+  const char* value = FindValue(block, name.chars, name.length, length);
+  return value == nullptr ? EmptyText() : Text{value, length};
+}
+
+const WCHAR* FindEnvironmentValue(const WCHAR* block, const WCHAR* name, uint32_t nameLength,
+                                  uint32_t& length) {
+  return FindValue(block, name, nameLength, length);
 }
 
 Text GetEnv(Text name) {

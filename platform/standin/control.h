@@ -15,6 +15,12 @@ void Reset();
 void SetModulePath(const std::string& path);
 void FailModulePath();
 void SetCommandLine(const std::string& line);
+// The process's wide command line and environment, as the system holds
+// them. Unless set, each is its single-byte form read byte for unit, which
+// is also how the stand-in's code page reads bytes: set one to make the
+// single-byte form a lossy copy of it.
+void SetWideCommandLine(const std::u16string& line);
+void SetWideEnvironment(const std::vector<std::u16string>& entries);
 
 // Entries without their NULs; the block ends after the last one.
 void SetEnvironment(const std::vector<std::string>& entries);

@@ -17,6 +17,9 @@ typedef unsigned int UINT;
 typedef short SHORT;
 typedef int32_t LONG;
 typedef char CHAR;
+typedef char16_t WCHAR;  // 16 bits, as on Windows
+typedef WCHAR* LPWSTR;
+typedef const WCHAR* LPCWSTR;
 typedef void* HANDLE;
 typedef HANDLE HMODULE;
 typedef void* LPVOID;
@@ -57,6 +60,9 @@ typedef size_t SIZE_T;
 #define ERROR_NOT_ENOUGH_MEMORY 8
 #define ERROR_INVALID_PARAMETER 87
 #define ERROR_BAD_EXE_FORMAT 193
+#define ERROR_NO_UNICODE_TRANSLATION 1113
+
+#define CP_ACP 0
 
 typedef struct _COORD {
   SHORT X;
@@ -128,6 +134,11 @@ DWORD WINAPI GetModuleFileNameA(HMODULE module, LPSTR buffer, DWORD size);
 LPSTR WINAPI GetCommandLineA(void);
 LPSTR WINAPI GetEnvironmentStringsA(void);
 BOOL WINAPI FreeEnvironmentStringsA(LPSTR block);
+LPWSTR WINAPI GetCommandLineW(void);
+LPWSTR WINAPI GetEnvironmentStringsW(void);
+BOOL WINAPI FreeEnvironmentStringsW(LPWSTR block);
+int WINAPI MultiByteToWideChar(UINT codePage, DWORD flags, LPCSTR bytes, int byteCount,
+                               LPWSTR units, int unitCount);
 BOOL WINAPI CreateProcessA(LPCSTR application, LPSTR commandLine,
                            LPSECURITY_ATTRIBUTES processAttributes,
                            LPSECURITY_ATTRIBUTES threadAttributes,

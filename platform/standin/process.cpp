@@ -18,6 +18,8 @@ DWORD lastError = 0;
 std::string modulePath = "C:\\runwait\\runwait.exe";
 bool modulePathFails = false;
 std::string commandLine = "runwait.exe";
+bool wideCommandLineSet = false, wideEnvironmentSet = false;
+std::u16string wideCommandLine, wideEnvironment;
 std::string environment = std::string("COMSPEC=C:\\cmd.exe") + '\0' + '\0';
 bool noEnvironment = false;
 int openEnvironmentBlocks = 0;
@@ -30,6 +32,13 @@ thread_local void* tlsSlots[64];
 DWORD nextTlsSlot = 0;
 std::jmp_buf* exitJump = nullptr;
 int exitCode = 0;
+
+// The stand-in's code page: each byte is the unit of the same number.
+std::u16string ByteForUnit(const std::string& bytes) {
+  std::u16string units;
+  for (char c : bytes) units += static_cast<char16_t>(static_cast<unsigned char>(c));
+  return units;
+}
 
 }  // namespace
 
@@ -70,6 +79,7 @@ void Reset() {
   modulePathFails = false;
   commandLine = "runwait.exe";
   environment = std::string("COMSPEC=C:\\cmd.exe") + '\0' + '\0';
+  wideCommandLineSet = wideEnvironmentSet = false;
   noEnvironment = false;
   openEnvironmentBlocks = 0;
   openHeapBlocks = 0;
@@ -88,6 +98,16 @@ void SetModulePath(const std::string& path) {
 }
 void FailModulePath() { modulePathFails = true; }
 void SetCommandLine(const std::string& line) { commandLine = line; }
+void SetWideCommandLine(const std::u16string& line) {
+  wideCommandLine = line;
+  wideCommandLineSet = true;
+}
+void SetWideEnvironment(const std::vector<std::u16string>& entries) {
+  wideEnvironment.clear();
+  for (const std::u16string& e : entries) wideEnvironment += e + u'\0';
+  wideEnvironment += u'\0';
+  wideEnvironmentSet = true;
+}
 
 void SetEnvironment(const std::vector<std::string>& entries) {
   environment.clear();
@@ -168,6 +188,43 @@ BOOL WINAPI FreeEnvironmentStringsA(LPSTR block) {
   --openEnvironmentBlocks;
   std::free(block);
   return TRUE;
+}
+
+LPWSTR WINAPI GetCommandLineW(void) {
+  Log("GetCommandLineW");
+  if (!wideCommandLineSet) wideCommandLine = ByteForUnit(commandLine);
+  return &wideCommandLine[0];
+}
+
+LPWSTR WINAPI GetEnvironmentStringsW(void) {
+  Log("GetEnvironmentStringsW");
+  if (noEnvironment) return nullptr;
+  std::u16string block = wideEnvironmentSet ? wideEnvironment : ByteForUnit(environment);
+  ++openEnvironmentBlocks;
+  WCHAR* copy = static_cast<WCHAR*>(std::malloc(block.size() * sizeof(WCHAR)));
+  std::memcpy(copy, block.data(), block.size() * sizeof(WCHAR));
+  return copy;
+}
+
+BOOL WINAPI FreeEnvironmentStringsW(LPWSTR block) {
+  Log("FreeEnvironmentStringsW");
+  --openEnvironmentBlocks;
+  std::free(block);
+  return TRUE;
+}
+
+// Like Windows: the number of units stored, 0 with the last error set when
+// they do not fit or nothing was given.
+int WINAPI MultiByteToWideChar(UINT, DWORD, LPCSTR bytes, int byteCount, LPWSTR units,
+                               int unitCount) {
+  Log("MultiByteToWideChar");
+  if (byteCount <= 0 || byteCount > unitCount) {
+    lastError = ERROR_INVALID_PARAMETER;
+    return 0;
+  }
+  std::u16string wide = ByteForUnit(std::string(bytes, size_t(byteCount)));
+  std::memcpy(units, wide.data(), wide.size() * sizeof(WCHAR));
+  return byteCount;
 }
 
 // Windows refuses a command line of 32,767 characters or more.

@@ -60,7 +60,8 @@ TEST(run, parameter_string_is_whole) {
 }
 
 // What matters of the order: the control handler before anything else, the
-// standard channels next, then the table and the console writer; the pause
+// standard channels next, then the table and the console writer; the check
+// that the code page carries the command before its start; the pause
 // after the command; ExitProcess(0) last, and no console call after the
 // pause, since the exit flush has nothing to write.
 TEST(run, starts_up_in_order_and_exits_with_0) {
@@ -73,8 +74,9 @@ TEST(run, starts_up_in_order_and_exits_with_0) {
   EXPECT_TRUE(CallsNamed({"GetModuleFileNameA", "GetCommandLineA", "GetConsoleScreenBufferInfo",
                     "CreateProcessA", "Sleep", "ExitProcess"}) ==
         (std::vector<std::string>{"GetModuleFileNameA", "GetCommandLineA",
-                                  "GetConsoleScreenBufferInfo", "CreateProcessA", "Sleep(1)",
-                                  "ExitProcess(0)"}));
+                                  "GetConsoleScreenBufferInfo",
+                                  "GetCommandLineA",  // the code-page check, before the start
+                                  "CreateProcessA", "Sleep(1)", "ExitProcess(0)"}));
   EXPECT_EQ(calls.back(), std::string("ExitProcess(0)"));
   auto pause = std::find(calls.begin(), calls.end(), "Sleep(1)");
   EXPECT_TRUE(pause != calls.end() && calls.end() - pause == 2);
@@ -93,31 +95,35 @@ TEST(run, a_started_command_leaves_the_console_untouched) {
 }
 
 // The handler is a routine of runwait's own, never the inherited "ignore
-// Ctrl+C" flag. Wine cannot send Ctrl+Break to a whole console, so this is
-// where Ctrl+Break is covered.
+// Ctrl+C" flag. Each event's answer, or the exit it takes by its own hand.
 TEST(run, console_control_events) {
   EXPECT_EQ(RunWith("rw echo"), 0);
   EXPECT_TRUE(standin::CtrlHandlers() == std::vector<PHANDLER_ROUTINE>{PassControlEvent});
   EXPECT_TRUE(!standin::CtrlCIgnored());
+  const int kExits = -2;  // ExitProcess(0) rather than an answer
   const struct {
     const char* name;
     DWORD event;
-    BOOL answer;
-  } answers[] = {{"Ctrl+C", CTRL_C_EVENT, TRUE},
-                 {"Ctrl+Break", CTRL_BREAK_EVENT, TRUE},
-                 {"unknown 3", 3, FALSE},
-                 {"unknown 4", 4, FALSE}};
-  for (const auto& row : answers) {
-    SCOPED_TRACE(row.name);
-    EXPECT_EQ(PassControlEvent(row.event), row.answer);
-  }
+    int outcome;
+  } rows[] = {{"Ctrl+C", CTRL_C_EVENT, TRUE},         {"Ctrl+Break", CTRL_BREAK_EVENT, TRUE},
+              {"close", CTRL_CLOSE_EVENT, kExits},    {"unknown 3", 3, FALSE},
+              {"unknown 4", 4, FALSE},                {"logoff", CTRL_LOGOFF_EVENT, FALSE},
+              {"shutdown", CTRL_SHUTDOWN_EVENT, FALSE}};
   static DWORD event;
-  for (DWORD e : {DWORD(CTRL_CLOSE_EVENT), DWORD(CTRL_LOGOFF_EVENT), DWORD(CTRL_SHUTDOWN_EVENT)}) {
-    SCOPED_TRACE("ends with 0 on event " + std::to_string(e));
+  static BOOL answer;
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
     standin::Reset();
-    event = e;
-    EXPECT_EQ(standin::RunToExit([] { PassControlEvent(event); }), 0);
-    EXPECT_EQ(standin::Calls().back(), std::string("ExitProcess(0)"));
+    event = row.event;
+    answer = -1;
+    int exit = standin::RunToExit([] { answer = PassControlEvent(event); });
+    if (row.outcome == kExits) {
+      EXPECT_EQ(exit, 0);
+      EXPECT_EQ(standin::Calls().back(), std::string("ExitProcess(0)"));
+    } else {
+      EXPECT_EQ(exit, -1);  // returned, no exit of its own
+      EXPECT_EQ(answer, row.outcome);
+    }
   }
 }
 

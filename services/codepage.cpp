@@ -1,0 +1,69 @@
+#include "services/codepage.h"
+
+#include "services/cmdline.h"
+#include "services/environment.h"
+
+namespace {
+
+uint32_t WideLength(const WCHAR* s) {
+  const WCHAR* p = s;
+  while (*p != 0) ++p;
+  return static_cast<uint32_t>(p - s);
+}
+
+bool SameUnits(const WCHAR* a, const WCHAR* b, uint32_t length) {
+  for (uint32_t i = 0; i < length; ++i)
+    if (a[i] != b[i]) return false;
+  return true;
+}
+
+const WCHAR kComspec[] = {'C', 'O', 'M', 'S', 'P', 'E', 'C'};
+
+// The variable as the wide environment holds it, by the same search, against
+// the single-byte value that GetEnv found.
+DWORD ComspecRefusal(Text comspec) {
+  WCHAR* block = GetEnvironmentStringsW();
+  if (block == nullptr) return ERROR_NOT_ENOUGH_MEMORY;
+  uint32_t length;
+  const WCHAR* value = FindEnvironmentValue(block, kComspec, 7, length);
+  DWORD refusal = value == nullptr ? (comspec.length == 0 ? 0 : ERROR_NO_UNICODE_TRANSLATION)
+                                   : SameInWide(comspec, value, length);
+  FreeEnvironmentStringsW(block);
+  return refusal;
+}
+
+}  // namespace
+
+// Every unit of a single-byte text comes from at least one of its bytes, so
+// the wide form never needs more units than the text has bytes.
+DWORD SameInWide(Text narrow, const WCHAR* wide, uint32_t wideLength) {
+  if (narrow.length == 0) return wideLength == 0 ? 0 : ERROR_NO_UNICODE_TRANSLATION;
+  if (wideLength > narrow.length) return ERROR_NO_UNICODE_TRANSLATION;
+  WCHAR* units = static_cast<WCHAR*>(
+      HeapAlloc(GetProcessHeap(), 0, SIZE_T(narrow.length) * sizeof(WCHAR)));
+  if (units == nullptr) return ERROR_NOT_ENOUGH_MEMORY;
+  int n = MultiByteToWideChar(CP_ACP, 0, narrow.chars, static_cast<int>(narrow.length), units,
+                              static_cast<int>(narrow.length));
+  bool same = n > 0 && static_cast<uint32_t>(n) == wideLength && SameUnits(units, wide, wideLength);
+  HeapFree(GetProcessHeap(), 0, units);
+  return same ? 0 : ERROR_NO_UNICODE_TRANSLATION;
+}
+
+// The single-byte calls convert with the process code page. Under an ANSI
+// one (Windows before 10 1903, where the UTF-8 setting does not apply) its
+// best-fit table turns a full-width quote into a real one, which groups, and
+// a full-width ampersand into a command separator, and a character it lacks
+// into '?': that would be another command, so none runs. What the code page
+// carries runs as it is. The program's own name does not count.
+//   text                                   ANSI 1252   UTF-8
+//   Latin-1 (caf\xE9 in 1252)               runs        runs
+//   full-width quote or ampersand          refused     runs
+//   CJK, or outside the BMP                refused     runs
+//   an unpaired surrogate                  refused     refused
+DWORD CodePageRefusal(Text comspec) {
+  const char* narrow = AfterProgramName(GetCommandLineA());
+  const WCHAR* wide = AfterProgramName(GetCommandLineW());
+  DWORD refusal = SameInWide(Text{narrow, CStrLength(narrow)}, wide, WideLength(wide));
+  if (refusal != 0 || IsLost(comspec)) return refusal;
+  return ComspecRefusal(comspec);
+}

@@ -88,6 +88,16 @@ void Report(int16_t code) {
 
 HANDLE Out() { return GetStdHandle(STD_OUTPUT_HANDLE); }
 
+// A file name of this process's own, so that cases running at once, or two
+// runs of the suite, never share a file.
+std::string TempName(const char* stem) {
+#ifdef _WIN32
+  return std::string(stem) + "-" + std::to_string(GetCurrentProcessId()) + ".tmp";
+#else
+  return std::string(stem) + ".tmp";
+#endif
+}
+
 // What runwait's exit does with the channels.
 void ExitFlushes() {
   Flush(Output);
@@ -126,7 +136,7 @@ void RunwaitWithComspec(const char* comspec, bool outputToFile = false) {
   SECURITY_ATTRIBUTES inherit = {sizeof inherit, nullptr, TRUE};
   HANDLE file = INVALID_HANDLE_VALUE, console = INVALID_HANDLE_VALUE;
   if (outputToFile) {
-    file = CreateFileA("console-case-runwait-out.tmp", GENERIC_READ | GENERIC_WRITE,
+    file = CreateFileA(TempName("console-case-runwait-out").c_str(), GENERIC_READ | GENERIC_WRITE,
                        FILE_SHARE_READ, &inherit, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
     DuplicateHandle(GetCurrentProcess(), GetStdHandle(STD_OUTPUT_HANDLE), GetCurrentProcess(),
                     &console, 0, TRUE, DUPLICATE_SAME_ACCESS);
@@ -151,7 +161,7 @@ void RunwaitWithComspec(const char* comspec, bool outputToFile = false) {
     if (GetFileSize(file, nullptr) != 0) actFailure += "standard output received text\n";
     CloseHandle(file);
     CloseHandle(console);
-    DeleteFileA("console-case-runwait-out.tmp");
+    DeleteFileA(TempName("console-case-runwait-out").c_str());
   }
   SetEnvironmentVariableA("COMSPEC", nullptr);
 #else
@@ -485,9 +495,9 @@ bool ConsoleCaseStartsRunwait(size_t index) { return cases.at(index).startsRunwa
 // up, so the report must reach the standard error file, whole, and nothing
 // else any file or the console.
 std::string ActOnFile(const ConsoleCase& c, HANDLE console) {
-  HANDLE out = CreateFileA("console-case-out.tmp", GENERIC_READ | GENERIC_WRITE, 0, nullptr,
+  HANDLE out = CreateFileA(TempName("console-case-out").c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
                            CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-  HANDLE err = CreateFileA("console-case-err.tmp", GENERIC_READ | GENERIC_WRITE, 0, nullptr,
+  HANDLE err = CreateFileA(TempName("console-case-err").c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
                            CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
   HANDLE consoleErr = GetStdHandle(STD_ERROR_HANDLE);
   SetStdHandle(STD_OUTPUT_HANDLE, out);
@@ -511,8 +521,8 @@ std::string ActOnFile(const ConsoleCase& c, HANDLE console) {
   if (got != report) failure += "standard error received [" + got + "]\n";
   CloseHandle(out);
   CloseHandle(err);
-  DeleteFileA("console-case-out.tmp");
-  DeleteFileA("console-case-err.tmp");
+  DeleteFileA(TempName("console-case-out").c_str());
+  DeleteFileA(TempName("console-case-err").c_str());
   return failure;
 }
 

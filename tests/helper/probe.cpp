@@ -1,5 +1,6 @@
 // A stand-in command interpreter for the Wine tests. It records how it was
 // started into the file named by PROBE_RECORD, one "key=value" line each:
+//   pid       its process id, so that a probe runwait left behind can be ended
 //   cmdline   its exact command line, hex-encoded
 //   wcmdline  the same as the system holds it, 16-bit units, 4 hex digits each
 //   cwd       its current directory
@@ -75,6 +76,7 @@ int main() {
                       ? INVALID_HANDLE_VALUE
                       : CreateFileA(recordPath.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr,
                                     CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  Append(record, "pid=" + std::to_string(GetCurrentProcessId()));
   const char* line = GetCommandLineA();
   Append(record, "cmdline=" + Hex(line, std::strlen(line)));
   Append(record, "wcmdline=" + WideHex(GetCommandLineW()));

@@ -14,7 +14,7 @@ struct Failure {
 };
 
 std::vector<Failure> Failures() {
-  std::string notProgram = BuildDir() + "\\not-a-program.exe";
+  std::string notProgram = CaseDir() + "\\not-a-program.exe";
   WriteFileText(notProgram, "this is text, not a program\r\n");
   return {{"missing file", BuildDir() + "\\missing.exe", "\r\nError 2: File not found."},
           {"directory", BuildDir(), "\r\nError 5: Access denied."},
@@ -66,6 +66,7 @@ TEST(channels, null_or_invalid_standard_handles_are_survived) {
     SCOPED_TRACE(null ? "null" : "invalid");
     for (const char* comspec : {"C:\\missing.exe", ""}) {
       Launch l = ProbeLaunch("x");
+      l.redirect = false;
       if (*comspec) l.comspec = comspec;
       l.nullHandles = null;
       l.invalidHandles = !null;

@@ -3,6 +3,8 @@
 // Wine cannot send Ctrl+Break to a whole console (GenerateConsoleCtrlEvent
 // with CTRL_BREAK_EVENT and group 0 fails there), so Ctrl+Break is covered
 // against the stand-in only.
+#include <cstdio>
+#include <cstdlib>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -42,4 +44,58 @@ TEST(ctrl, ctrl_c_is_the_interpreters_and_runwait_waits_for_it) {
     EXPECT_EQ(o.record.count("done") != 0, row.probeFinishes);
   }
   SetConsoleCtrlHandler(Survive, FALSE);
+}
+
+namespace {
+
+// What Wine itself said on its standard error, which runwait shares with
+// this program: the file that tools/wine-in-pty names.
+std::string WineSaid() {
+  char path[MAX_PATH];
+  DWORD n = GetEnvironmentVariableA("RUNWAIT_WINE_STDERR", path, sizeof path);
+  return n > 0 && n < sizeof path ? ReadFileText(std::string(path, n)) : std::string();
+}
+
+std::string DefaultHandlingLine(DWORD pid, DWORD event) {
+  char line[80];
+  std::snprintf(line, sizeof line, "Terminating process %lx on event %lx", pid, event);
+  return line;
+}
+
+}  // namespace
+
+// Each event delivered to runwait alone, as the system delivers it, with the
+// probe as its interpreter: which ones runwait waits on, which end it by its
+// own hand, and which it leaves to the system's default handling. Wine's
+// default handling says so on standard error, when its console fixmes are on.
+TEST(ctrl, each_event_delivered_to_runwait) {
+  if (std::getenv("RUNWAIT_WINE_STDERR") == nullptr)
+    GTEST_SKIP() << "needs Wine's standard error, as tools/wine-in-pty gives it";
+  enum Fate { kWaitsOn, kEndsItself, kDefaultHandling };
+  const struct {
+    const char* name;
+    DWORD event;
+    Fate fate;
+  } rows[] = {{"Ctrl+C", CTRL_C_EVENT, kWaitsOn},
+              {"Ctrl+Break", CTRL_BREAK_EVENT, kWaitsOn},
+              {"close", CTRL_CLOSE_EVENT, kEndsItself},
+              {"logoff", CTRL_LOGOFF_EVENT, kDefaultHandling},
+              {"shutdown", CTRL_SHUTDOWN_EVENT, kDefaultHandling}};
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    Launch l = ProbeLaunch("x");
+    l.env["PROBE_SLEEP_MS"] = row.fate == kWaitsOn ? "1500" : "20000";
+    l.env["WINEDEBUG"] = "-all,fixme+console";
+    l.deliverEvent = true;
+    l.event = row.event;
+    Outcome o = RunRunwait(l);
+    ASSERT_TRUE(o.ProbeRan()) << o.ChildCommandLine();
+    EXPECT_TRUE(o.eventDelivered);
+    EXPECT_TRUE(o.finished);
+    EXPECT_EQ(o.exitCode, 0u);
+    // Waiting on, runwait ends only after its interpreter; otherwise long before.
+    EXPECT_EQ(o.record.count("done") != 0, row.fate == kWaitsOn);
+    bool defaultHandled = WineSaid().find(DefaultHandlingLine(o.pid, row.event)) != std::string::npos;
+    EXPECT_EQ(defaultHandled, row.fate == kDefaultHandling);
+  }
 }

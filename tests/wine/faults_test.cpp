@@ -38,9 +38,7 @@ TEST(faults, a_balanced_quote_is_used_as_it_stands) {
 // Twenty at once, each with its own command and its own record.
 TEST(faults, twenty_at_once_each_run_their_own_command) {
   const int n = 20;
-  std::string dir = BuildDir() + "\\wine-runs\\parallel";
-  CreateDirectoryA((BuildDir() + "\\wine-runs").c_str(), nullptr);
-  CreateDirectoryA(dir.c_str(), nullptr);
+  std::string dir = CaseDir();
   std::vector<PROCESS_INFORMATION> runs(n);
   for (int i = 0; i < n; ++i) {
     std::string record = dir + "\\record" + std::to_string(i) + ".txt";

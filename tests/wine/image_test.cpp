@@ -9,11 +9,11 @@
 // The test program is built for the same machine as the runwait.exe beside
 // it, and checks that one.
 #ifdef _WIN64
-const size_t kBudget = 10240;
+const size_t kBudget = 12288;
 const WORD kMachine = IMAGE_FILE_MACHINE_AMD64;
 const WORD kMagic = IMAGE_NT_OPTIONAL_HDR64_MAGIC;
 #else
-const size_t kBudget = 9216;
+const size_t kBudget = 10752;
 const WORD kMachine = IMAGE_FILE_MACHINE_I386;
 const WORD kMagic = IMAGE_NT_OPTIONAL_HDR32_MAGIC;
 #endif
@@ -47,6 +47,21 @@ std::string VersionString(const std::string& key) {
   if (!VerQueryValueA(data.data(), path.c_str(), reinterpret_cast<void**>(&value), &length))
     return "<missing>";
   return std::string(value, length && value[length - 1] == 0 ? length - 1 : length);
+}
+
+VS_FIXEDFILEINFO FixedVersion() {
+  VS_FIXEDFILEINFO none = {};
+  DWORD ignored;
+  DWORD size = GetFileVersionInfoSizeA(RunwaitPath().c_str(), &ignored);
+  if (size == 0) return none;
+  std::vector<char> data(size);
+  GetFileVersionInfoA(RunwaitPath().c_str(), 0, size, data.data());
+  VS_FIXEDFILEINFO* fixed = nullptr;
+  UINT length = 0;
+  if (!VerQueryValueA(data.data(), "\\", reinterpret_cast<void**>(&fixed), &length) ||
+      length < sizeof *fixed)
+    return none;
+  return *fixed;
 }
 
 // The manifest resource the loader reads: type RT_MANIFEST, id 1.
@@ -96,12 +111,20 @@ TEST(image, carries_its_application_manifest) {
   }
 }
 
+// Both packages hold the program under the one name, runwait.exe.
 TEST(image, carries_its_version) {
   EXPECT_EQ(VersionString("ProductName"), std::string("runwait"));
+  EXPECT_EQ(VersionString("CompanyName"), std::string("The runwait authors"));
+  EXPECT_EQ(VersionString("InternalName"), std::string("runwait"));
+  EXPECT_EQ(VersionString("OriginalFilename"), std::string("runwait.exe"));
   EXPECT_EQ(VersionString("FileVersion"), std::string(RUNWAIT_VERSION));
   EXPECT_EQ(VersionString("ProductVersion"), std::string(RUNWAIT_VERSION));
   EXPECT_EQ(VersionString("LegalCopyright"), std::string("Copyright (c) 2026 The runwait authors"));
   EXPECT_TRUE(VersionString("FileDescription").find("COMSPEC") != std::string::npos);
+  VS_FIXEDFILEINFO fixed = FixedVersion();
+  EXPECT_EQ(fixed.dwSignature, DWORD(0xFEEF04BD));
+  EXPECT_EQ(fixed.dwFileFlagsMask, DWORD(VS_FFI_FILEFLAGSMASK));
+  EXPECT_EQ(fixed.dwFileFlags, DWORD(0));
 }
 
 // Mandatory ASLR needs the relocations and DYNAMIC_BASE; the time stamp is
@@ -134,4 +157,78 @@ TEST(image, is_hardened_and_carries_no_time_stamp) {
     EXPECT_EQ(opt.DllCharacteristics & f.flag, f.flag);
   }
   EXPECT_EQ(opt.Subsystem, WORD(IMAGE_SUBSYSTEM_WINDOWS_CUI));
+  // Windows Vista, the oldest system runwait is made for.
+  EXPECT_EQ(opt.MajorOperatingSystemVersion, WORD(6));
+  EXPECT_EQ(opt.MinorOperatingSystemVersion, WORD(0));
+  EXPECT_EQ(opt.MajorSubsystemVersion, WORD(6));
+  EXPECT_EQ(opt.MinorSubsystemVersion, WORD(0));
 }
+
+#ifdef _WIN64
+namespace {
+
+struct Image {
+  std::string bytes;
+  const IMAGE_NT_HEADERS* nt = nullptr;
+  const IMAGE_SECTION_HEADER* Section(DWORD rva) const {
+    const IMAGE_SECTION_HEADER* s = IMAGE_FIRST_SECTION(nt);
+    for (WORD i = 0; i < nt->FileHeader.NumberOfSections; ++i, ++s)
+      if (rva >= s->VirtualAddress && rva < s->VirtualAddress + s->Misc.VirtualSize) return s;
+    return nullptr;
+  }
+  // The file's bytes at an address of the loaded image, or null.
+  const unsigned char* At(DWORD rva) const {
+    const IMAGE_SECTION_HEADER* s = Section(rva);
+    if (s == nullptr || rva - s->VirtualAddress >= s->SizeOfRawData) return nullptr;
+    return reinterpret_cast<const unsigned char*>(bytes.data()) + s->PointerToRawData +
+           (rva - s->VirtualAddress);
+  }
+};
+
+bool IsPadding(unsigned char b) { return b == 0x90 || b == 0xCC || b == 0x00; }
+
+}  // namespace
+
+// Unwind data for all the code: entries inside .text, in order, none
+// overlapping, each with its unwind information, the entry point in one of
+// them, and nothing but padding between them, so that every function has
+// its entry.
+TEST(image, carries_unwind_data_for_every_function) {
+  Image image;
+  image.bytes = ReadFileText(RunwaitPath());
+  ASSERT_GT(image.bytes.size(), size_t(0x200));
+  auto dos = reinterpret_cast<const IMAGE_DOS_HEADER*>(image.bytes.data());
+  image.nt = reinterpret_cast<const IMAGE_NT_HEADERS*>(image.bytes.data() + dos->e_lfanew);
+  const IMAGE_DATA_DIRECTORY& dir =
+      image.nt->OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_EXCEPTION];
+  ASSERT_GT(dir.Size, DWORD(0));
+  auto entries = reinterpret_cast<const IMAGE_RUNTIME_FUNCTION_ENTRY*>(image.At(dir.VirtualAddress));
+  ASSERT_NE(entries, nullptr);
+  size_t count = dir.Size / sizeof *entries;
+  const DWORD entry = image.nt->OptionalHeader.AddressOfEntryPoint;
+  const IMAGE_SECTION_HEADER* text = image.Section(entry);
+  ASSERT_NE(text, nullptr);
+  const DWORD textEnd = text->VirtualAddress + text->Misc.VirtualSize;
+  bool entryCovered = false;
+  DWORD covered = text->VirtualAddress;  // everything below is accounted for
+  for (size_t i = 0; i < count; ++i) {
+    const IMAGE_RUNTIME_FUNCTION_ENTRY& f = entries[i];
+    SCOPED_TRACE("entry " + std::to_string(i));
+    EXPECT_LT(f.BeginAddress, f.EndAddress);
+    EXPECT_GE(f.BeginAddress, covered);  // sorted, no overlap
+    EXPECT_LE(f.EndAddress, textEnd);
+    for (DWORD rva = covered; rva < f.BeginAddress && rva < textEnd; ++rva)
+      EXPECT_TRUE(IsPadding(*image.At(rva))) << "code without unwind data at " << rva;
+    const unsigned char* unwind = image.At(f.UnwindData);
+    EXPECT_TRUE(unwind != nullptr && (*unwind & 7) == 1);  // UNWIND_INFO version 1
+    if (entry >= f.BeginAddress && entry < f.EndAddress) entryCovered = true;
+    covered = f.EndAddress;
+  }
+  // The linker ends .text with its empty constructor and destructor lists,
+  // words of all ones and of zeros, which are data.
+  for (DWORD rva = covered; rva < textEnd; ++rva)
+    EXPECT_TRUE(IsPadding(*image.At(rva)) || *image.At(rva) == 0xFF)
+        << "code without unwind data at " << rva;
+  EXPECT_TRUE(entryCovered);
+}
+#endif

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <vector>
 
 #include "launcher/report.h"
@@ -64,14 +65,44 @@ std::string RunwaitPath() {
 }
 std::string ProbePath() { return BuildDir() + "\\probe.exe"; }
 
+std::wstring Widen(const std::string& ascii) { return std::wstring(ascii.begin(), ascii.end()); }
+
+std::wstring FromUtf8(const std::string& text) {
+  std::wstring wide(text.size(), L'\0');
+  int n = MultiByteToWideChar(CP_UTF8, 0, text.data(), int(text.size()), &wide[0], int(wide.size()));
+  wide.resize(size_t(n > 0 ? n : 0));
+  return wide;
+}
+
+// wine-runs\<suite>.<case>.<process>.<n>: a folder that did not exist
+// before, whatever ran here earlier or runs beside.
+std::string CaseDir() {
+  static unsigned next = 0;
+  std::string base = BuildDir() + "\\wine-runs";
+  CreateDirectoryA(base.c_str(), nullptr);
+  const testing::TestInfo* test = testing::UnitTest::GetInstance()->current_test_info();
+  std::string name = test ? std::string(test->test_suite_name()) + "." + test->name() : "outside";
+  for (char& c : name)
+    if (c == '/') c = '-';
+  for (;;) {
+    std::string dir = base + "\\" + name + "." + std::to_string(GetCurrentProcessId()) + "." +
+                      std::to_string(next++);
+    if (CreateDirectoryA(dir.c_str(), nullptr)) return dir;
+    if (GetLastError() != ERROR_ALREADY_EXISTS) return dir;  // the run then shows why
+  }
+}
+
 std::string Outcome::ChildCommandLine() const {
   auto it = record.find("cmdline");
-  return it == record.end() ? "<probe did not run>" : Unhex(it->second);
+  if (it != record.end()) return Unhex(it->second);
+  if (!started) return "<runwait did not start: error " + std::to_string(startError) + ">";
+  return "<probe did not run; runwait exited with " + std::to_string(exitCode) +
+         (err.empty() ? "" : " and reported [" + err + "]") + ">";
 }
 
 std::wstring Outcome::WideChildCommandLine() const {
   auto it = record.find("wcmdline");
-  if (it == record.end()) return L"<probe did not run>";
+  if (it == record.end()) return Widen(ChildCommandLine());
   std::wstring out;
   for (size_t i = 0; i + 3 < it->second.size(); i += 4)
     out += static_cast<wchar_t>(std::stoi(it->second.substr(i, 4), nullptr, 16));
@@ -85,42 +116,64 @@ Launch ProbeLaunch(const std::string& tail) {
   return l;
 }
 
-Outcome RunRunwait(const Launch& launch) {
-  Outcome o;
-  // Each test program has a folder of its own, so that groups run side by side.
-  std::string dir = BuildDir() + "\\wine-runs";
-  CreateDirectoryA(dir.c_str(), nullptr);
-  dir += "\\" + std::to_string(GetCurrentProcessId());
-  CreateDirectoryA(dir.c_str(), nullptr);
-  std::string recordPath = dir + "\\record.txt";
-  DeleteFileA(recordPath.c_str());
-  ScopedEnv env;
-  env.Set("COMSPEC", launch.comspecSet ? launch.comspec.c_str() : nullptr);
-  if (!launch.wideComspec.empty()) SetEnvironmentVariableW(L"COMSPEC", launch.wideComspec.c_str());
-  env.Set("PROBE_RECORD", recordPath.c_str());
-  for (const auto& kv : launch.env) env.Set(kv.first, kv.second.c_str());
+namespace {
 
-  STARTUPINFOA si = {};
-  si.cb = sizeof si;
-  HANDLE out = INVALID_HANDLE_VALUE, err = INVALID_HANDLE_VALUE;
-  if (launch.redirect) {
-    out = NewFile(dir + "\\out.txt", true);
-    err = NewFile(dir + "\\err.txt", true);
-    si.dwFlags = STARTF_USESTDHANDLES;
-    si.hStdInput = nullptr;
-    si.hStdOutput = out;
-    si.hStdError = err;
-  } else if (launch.nullHandles || launch.invalidHandles) {
-    HANDLE h = launch.nullHandles ? nullptr : reinterpret_cast<HANDLE>(0x5678);
-    si.dwFlags = STARTF_USESTDHANDLES;
-    si.hStdInput = si.hStdOutput = si.hStdError = h;
+bool WaitForProbe(const std::string& recordPath) {
+  // However slowly a busy machine starts it: once it is ready, its console
+  // handling is in place.
+  for (int i = 0; i < 1200; ++i) {
+    if (ParseRecord(ReadFileText(recordPath)).count("ready") != 0) return true;
+    Sleep(50);
   }
-  std::vector<char> line(launch.commandLine.begin(), launch.commandLine.end());
-  line.push_back(0);
+  return false;
+}
+
+// The system's own control routine, started in the process as a thread:
+// the event arrives as Windows delivers it, one that no program can send
+// included. Both programs must be of one kind, 32-bit or 64-bit.
+bool DeliverEvent(HANDLE process, DWORD event) {
+  FARPROC routine = GetProcAddress(GetModuleHandleA("kernelbase.dll"), "CtrlRoutine");
+  if (routine == nullptr) return false;
+  HANDLE thread = CreateRemoteThread(process, nullptr, 0,
+                                     reinterpret_cast<LPTHREAD_START_ROUTINE>(routine),
+                                     reinterpret_cast<LPVOID>(static_cast<uintptr_t>(event)), 0,
+                                     nullptr);
+  if (thread == nullptr) return false;
+  CloseHandle(thread);
+  return true;
+}
+
+// A probe still running once runwait has ended, as after an event that ends
+// runwait alone, is ended too, so that it cannot disturb a later case.
+void EndProbeLeftBehind(const std::map<std::string, std::string>& record) {
+  auto pid = record.find("pid");
+  if (pid == record.end() || record.count("done") != 0) return;
+  HANDLE probe = OpenProcess(PROCESS_TERMINATE | PROCESS_QUERY_LIMITED_INFORMATION | SYNCHRONIZE,
+                             FALSE, DWORD(std::strtoul(pid->second.c_str(), nullptr, 10)));
+  if (probe == nullptr) return;
+  // The id may already be another process's: only a probe is ended.
+  char image[MAX_PATH];
+  DWORD size = sizeof image;
+  std::string name = QueryFullProcessImageNameA(probe, 0, image, &size) ? image : "";
+  if (name.size() >= 9 && name.compare(name.size() - 9, 9, "probe.exe") == 0)
+    TerminateProcess(probe, 99);
+  WaitForSingleObject(probe, 10000);
+  CloseHandle(probe);
+}
+
+struct Run {
+  Outcome outcome;
   PROCESS_INFORMATION pi = {};
+};
+
+bool Start(const Launch& launch, STARTUPINFOA& si, Run& run) {
+  std::string exe = launch.exe.empty() ? RunwaitPath() : launch.exe;
+  BOOL started;
   if (launch.wideCommandLine.empty()) {
-    o.started = CreateProcessA(RunwaitPath().c_str(), line.data(), nullptr, nullptr,
-                               launch.redirect, launch.creationFlags, nullptr, nullptr, &si, &pi);
+    std::vector<char> line(launch.commandLine.begin(), launch.commandLine.end());
+    line.push_back(0);
+    started = CreateProcessA(exe.c_str(), line.data(), nullptr, nullptr, launch.redirect,
+                             launch.creationFlags, nullptr, nullptr, &si, &run.pi);
   } else {
     std::vector<wchar_t> wide(launch.wideCommandLine.begin(), launch.wideCommandLine.end());
     wide.push_back(0);
@@ -130,33 +183,84 @@ Outcome RunRunwait(const Launch& launch) {
     siw.hStdInput = si.hStdInput;
     siw.hStdOutput = si.hStdOutput;
     siw.hStdError = si.hStdError;
-    std::string exe = RunwaitPath();
-    std::wstring wexe(exe.begin(), exe.end());
-    o.started = CreateProcessW(wexe.c_str(), wide.data(), nullptr, nullptr, launch.redirect,
-                               launch.creationFlags, nullptr, nullptr, &siw, &pi);
+    std::wstring wexe = FromUtf8(exe);
+    started = CreateProcessW(wexe.c_str(), wide.data(), nullptr, nullptr, launch.redirect,
+                             launch.creationFlags, nullptr, nullptr, &siw, &run.pi);
   }
-  if (o.started) {
-    if (launch.ctrlCAfterMs != 0) {
-      // Sent only once the probe runs and handles Ctrl+C as asked, however
-      // slowly a busy machine starts it.
-      for (int i = 0; i < 600 && ParseRecord(ReadFileText(recordPath)).count("ready") == 0; ++i)
-        Sleep(50);
+  run.outcome.started = started != FALSE;
+  run.outcome.startError = started ? 0 : GetLastError();
+  run.outcome.pid = started ? run.pi.dwProcessId : 0;
+  return run.outcome.started;
+}
+
+Outcome RunOnce(const Launch& launch) {
+  std::string dir = CaseDir();
+  std::string recordPath = dir + "\\record.txt";
+  ScopedEnv env;
+  env.Set("COMSPEC", launch.comspecSet ? launch.comspec.c_str() : nullptr);
+  if (!launch.wideComspec.empty()) SetEnvironmentVariableW(L"COMSPEC", launch.wideComspec.c_str());
+  env.Set("PROBE_RECORD", recordPath.c_str());
+  for (const auto& kv : launch.env) env.Set(kv.first, kv.second.c_str());
+
+  STARTUPINFOA si = {};
+  si.cb = sizeof si;
+  HANDLE out = INVALID_HANDLE_VALUE, err = INVALID_HANDLE_VALUE;
+  if (launch.nullHandles || launch.invalidHandles) {
+    HANDLE h = launch.nullHandles ? nullptr : reinterpret_cast<HANDLE>(0x5678);
+    si.dwFlags = STARTF_USESTDHANDLES;
+    si.hStdInput = si.hStdOutput = si.hStdError = h;
+  } else if (launch.redirect) {
+    out = NewFile(dir + "\\out.txt", true);
+    err = NewFile(dir + "\\err.txt", true);
+    si.dwFlags = STARTF_USESTDHANDLES;
+    si.hStdInput = nullptr;
+    si.hStdOutput = out;
+    si.hStdError = err;
+  }
+  Run run;
+  Outcome& o = run.outcome;
+  if (Start(launch, si, run)) {
+    if (launch.ctrlCAfterMs != 0 && WaitForProbe(recordPath)) {
       Sleep(launch.ctrlCAfterMs);
       o.ctrlCSent = GenerateConsoleCtrlEvent(CTRL_C_EVENT, 0) != FALSE;
     }
-    o.finished = WaitForSingleObject(pi.hProcess, 60000) == WAIT_OBJECT_0;
-    if (!o.finished) TerminateProcess(pi.hProcess, 99);
-    GetExitCodeProcess(pi.hProcess, &o.exitCode);
-    CloseHandle(pi.hProcess);
-    CloseHandle(pi.hThread);
+    if (launch.deliverEvent && WaitForProbe(recordPath))
+      o.eventDelivered = DeliverEvent(run.pi.hProcess, launch.event);
+    o.finished = WaitForSingleObject(run.pi.hProcess, 60000) == WAIT_OBJECT_0;
+    if (!o.finished) TerminateProcess(run.pi.hProcess, 99);
+    GetExitCodeProcess(run.pi.hProcess, &o.exitCode);
+    CloseHandle(run.pi.hProcess);
+    CloseHandle(run.pi.hThread);
   }
-  if (launch.redirect) {
+  if (out != INVALID_HANDLE_VALUE) {
     CloseHandle(out);
     CloseHandle(err);
     o.out = ReadFileText(dir + "\\out.txt");
     o.err = ReadFileText(dir + "\\err.txt");
   }
   o.record = ParseRecord(ReadFileText(recordPath));
+  EndProbeLeftBehind(o.record);
+  return o;
+}
+
+// What Wine answers now and then, under load, for a process it could not
+// create; Windows has no such failure of its own.
+bool WineFailedToCreate(const Outcome& o) {
+  return (!o.started && o.startError == ERROR_INTERNAL_ERROR) ||
+         (o.started && !o.ProbeRan() && o.err == "\r\nError 1359: .");
+}
+
+}  // namespace
+
+Outcome RunRunwait(const Launch& launch) {
+  Outcome o = RunOnce(launch);
+  for (int attempt = 2; attempt <= 4 && WineFailedToCreate(o); ++attempt) {
+    Note(std::string("Wine failed to create a process (error 1359) ") +
+         (o.started ? "for runwait" : "for this program") + "; run made again, attempt " +
+         std::to_string(attempt));
+    Sleep(200);
+    o = RunOnce(launch);
+  }
   return o;
 }
 

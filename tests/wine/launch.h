@@ -13,7 +13,17 @@ std::string BuildDir();
 std::string RunwaitPath();
 std::string ProbePath();
 
+// A new folder of the running test case's own, made on each call, so that
+// any two cases, or two runs of the suite, can run at once.
+std::string CaseDir();
+std::wstring Widen(const std::string& ascii);
+std::wstring FromUtf8(const std::string& text);
+
+// A line in the test report that is no failure, such as a retried start.
+void Note(const std::string& text);
+
 struct Launch {
+  std::string exe;           // the program to start, in UTF-8; runwait.exe when empty
   std::string commandLine;   // runwait's whole raw command line
   // Set instead, these are passed through the wide calls, as Explorer,
   // PowerShell and cmd start programs, so that no character is lost on
@@ -22,27 +32,46 @@ struct Launch {
   std::wstring wideComspec;
   bool comspecSet = true;
   std::string comspec;       // empty with comspecSet: COMSPEC=
-  bool redirect = false;     // standard output and error to files
+  // Standard output and error to files, so that a report runwait gives is
+  // seen; off, runwait writes into this program's console.
+  bool redirect = true;
   bool nullHandles = false;  // STARTF_USESTDHANDLES with null handles
   bool invalidHandles = false;
   DWORD creationFlags = 0;
   DWORD ctrlCAfterMs = 0;    // sends Ctrl+C to the whole console so long after
                              // the probe is ready, if set
+  // Delivers this console event to runwait alone, as the system does, once
+  // the probe is ready, if set (CTRL_C_EVENT is 0: hence the flag).
+  bool deliverEvent = false;
+  DWORD event = 0;
   std::map<std::string, std::string> env;  // PROBE_* settings for this run
 };
 
+// No start counts as exit code 0: a run that did not start has
+// kNotStarted, and the error it failed with.
+const DWORD kNotStarted = 0xDEADDEAD;
+
 struct Outcome {
   bool started = false;
+  DWORD startError = 0;   // why this program could not start it
   bool finished = false;  // ended within the time allowed
   bool ctrlCSent = false;
-  DWORD exitCode = 0;
+  bool eventDelivered = false;
+  DWORD exitCode = kNotStarted;
+  DWORD pid = 0;          // runwait's process id
   std::string out, err;   // what the redirected handles received
   std::map<std::string, std::string> record;  // the probe's lines, if it ran
   bool ProbeRan() const { return record.count("cmdline") != 0; }
-  std::string ChildCommandLine() const;  // the probe's command line, decoded
+  // The probe's command line, decoded; when it did not run, why, as far as
+  // this program can tell.
+  std::string ChildCommandLine() const;
   std::wstring WideChildCommandLine() const;  // the same through the wide call
 };
 
+// Starts runwait as the launch says and waits for it. When Wine itself fails
+// to create a process (ERROR_INTERNAL_ERROR under load), whether this
+// program's start of runwait or runwait's of its interpreter, the run is
+// made again, a few times at most, and the report says so.
 Outcome RunRunwait(const Launch& launch);
 
 // A launch whose COMSPEC is the probe.

@@ -6,8 +6,23 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/wine/launch.h"
+
 #include <cstdio>
 #include <cstdlib>
+#include <string>
+
+namespace {
+
+FILE* report;  // the log, or null: standard output
+
+}  // namespace
+
+void Note(const std::string& text) {
+  FILE* to = report != nullptr ? report : stdout;
+  std::fprintf(to, "[     NOTE ] %s\n", text.c_str());
+  std::fflush(to);
+}
 
 namespace {
 
@@ -69,6 +84,7 @@ int main(int argc, char** argv) {
     testing::TestEventListeners& listeners = testing::UnitTest::GetInstance()->listeners();
     delete listeners.Release(listeners.default_result_printer());
     listeners.Append(new LogPrinter(log));
+    report = log;
   }
   return RUN_ALL_TESTS();
 }

@@ -153,7 +153,7 @@ TEST(process, the_child_starts_plainly_in_our_directory_and_environment) {
 }
 
 TEST(process, a_comspec_with_blanks_is_quoted) {
-  std::string dir = BuildDir() + "\\dir with blanks";
+  std::string dir = CaseDir() + "\\dir with blanks";
   CreateDirectoryA(dir.c_str(), nullptr);
   std::string probe = dir + "\\probe copy.exe";
   CopyFileA(ProbePath().c_str(), probe.c_str(), FALSE);

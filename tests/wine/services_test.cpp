@@ -19,10 +19,7 @@ Text Txt(const std::string& s) { return Text{s.c_str(), static_cast<uint32_t>(s.
 // A start that works after one that failed leaves 0, not the old code; and
 // the probe really ran.
 TEST(services, exec_sets_doserror_on_every_call) {
-  std::string record = BuildDir() + "\\wine-runs";
-  CreateDirectoryA(record.c_str(), nullptr);
-  record += "\\services-record.txt";
-  DeleteFileA(record.c_str());
+  std::string record = CaseDir() + "\\record.txt";
   SetEnvironmentVariableA("PROBE_RECORD", record.c_str());
   Exec(Txt(BuildDir() + "\\no-such-probe.exe"), Txt("/C x"));
   EXPECT_EQ(DosError(), 2);

@@ -10,8 +10,6 @@
 
 namespace {
 
-std::wstring Widen(const std::string& ascii) { return std::wstring(ascii.begin(), ascii.end()); }
-
 std::string Units(const std::wstring& s) {
   std::string out;
   char unit[8];
@@ -59,8 +57,7 @@ TEST(unicode, every_character_reaches_the_interpreter) {
 }
 
 TEST(unicode, a_comspec_in_a_folder_with_such_characters_starts) {
-  std::wstring dir = Widen(BuildDir()) + L"\\wine-runs";
-  CreateDirectoryW(dir.c_str(), nullptr);
+  std::wstring dir = Widen(CaseDir());
   dir += L"\\\u65e5\u672c \u00dcn\u00efc\u00f6d\u00e9 \U0001F600";
   CreateDirectoryW(dir.c_str(), nullptr);
   std::wstring probe = dir + L"\\probe \u2192.exe";
@@ -69,4 +66,14 @@ TEST(unicode, a_comspec_in_a_folder_with_such_characters_starts) {
   EXPECT_TRUE(o.finished);
   EXPECT_EQ(o.exitCode, 0u);
   EXPECT_EQ(Units(o.WideChildCommandLine()), Units(L"\"" + probe + L"\"  /C dir"));
+}
+
+// What UTF-8 cannot carry either would reach the interpreter as another
+// character: such a command runs nothing.
+TEST(unicode, an_unpaired_surrogate_runs_nothing) {
+  Outcome o = RunRunwait(WideLaunch(L"echo a\xdc00" L"b", Widen(ProbePath())));
+  EXPECT_TRUE(o.finished);
+  EXPECT_EQ(o.exitCode, 0u);
+  EXPECT_FALSE(o.ProbeRan()) << o.ChildCommandLine();
+  EXPECT_EQ(o.err, std::string("\r\nError 1113: ."));
 }

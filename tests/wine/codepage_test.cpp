@@ -1,0 +1,90 @@
+// runwait as Windows before 10 1903 runs it: a copy built with a manifest
+// that asks for no UTF-8 code page, so that the single-byte calls convert
+// with the ANSI code page and its best-fit table. What that code page
+// carries runs exactly; what it cannot carry runs nothing, with the report
+// of error 1113. The columns are the code pages of a Western and of a
+// Japanese system, which Wine takes from the locale.
+#include <string>
+
+#include <gtest/gtest.h>
+#include "tests/wine/launch.h"
+
+namespace {
+
+std::string Units(const std::wstring& s) {
+  std::string out;
+  char unit[8];
+  for (wchar_t c : s) {
+    std::snprintf(unit, sizeof unit, "%04x ", static_cast<unsigned>(c));
+    out += unit;
+  }
+  return out;
+}
+
+std::string Utf8(const std::wstring& wide) {
+  std::string text(wide.size() * 4, '\0');
+  int n = WideCharToMultiByte(CP_UTF8, 0, wide.data(), int(wide.size()), &text[0],
+                              int(text.size()), nullptr, nullptr);
+  text.resize(size_t(n));
+  return text;
+}
+
+// A copy of a program of this build in a new folder of the given name.
+std::wstring CopyInto(const std::wstring& folder, const std::string& program,
+                      const std::wstring& as) {
+  std::wstring dir = Widen(CaseDir()) + L"\\" + folder;
+  CreateDirectoryW(dir.c_str(), nullptr);
+  std::wstring copy = dir + L"\\" + as;
+  EXPECT_TRUE(CopyFileW(Widen(BuildDir() + "\\" + program).c_str(), copy.c_str(), FALSE));
+  return copy;
+}
+
+enum Where { kHere, kCjkFolder, kLatinFolder };
+
+}  // namespace
+
+TEST(codepage, the_ansi_code_page_runs_only_what_it_carries) {
+  const UINT acp = GetACP();
+  if (acp != 1252 && acp != 932) GTEST_SKIP() << "ANSI code page " << acp << ": no column for it";
+  const struct {
+    const char* name;
+    std::wstring tail, arguments;
+    Where comspec, runwait;
+    bool runsUnder1252, runsUnder932;
+  } rows[] = {
+      {"Latin-1, joined", L"\"echo \" caf\u00e9 \u00a3", L"/C echo caf\u00e9\u00a3", kHere, kHere,
+       true, false},
+      {"full-width quote and ampersand", L"echo \uff02x\uff06calc", L"/C echo\uff02x\uff06calc",
+       kHere, kHere, false, true},
+      {"CJK", L"\"echo \u6f22\u5b57\"", L"/C echo \u6f22\u5b57", kHere, kHere, false, true},
+      {"outside the Basic Multilingual Plane", L"a\U0001F600b", L"/C a\U0001F600b", kHere, kHere,
+       false, false},
+      {"an unpaired surrogate", L"a\xd800" L"b", L"/C a\xd800" L"b", kHere, kHere, false, false},
+      {"COMSPEC in a CJK folder", L"dir", L"/C dir", kCjkFolder, kHere, false, true},
+      {"COMSPEC in a Latin-1 folder", L"dir", L"/C dir", kLatinFolder, kHere, true, false},
+      {"runwait in a CJK folder", L"dir", L"/C dir", kHere, kCjkFolder, true, true},
+  };
+  const std::wstring cjk = L"\u65e5\u672c", latin = L"caf\u00e9";
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    std::wstring comspec = row.comspec == kHere        ? Widen(ProbePath())
+                           : row.comspec == kCjkFolder ? CopyInto(cjk, "probe.exe", L"probe.exe")
+                                                       : CopyInto(latin, "probe.exe", L"probe.exe");
+    std::wstring runwait = row.runwait == kHere ? Widen(BuildDir() + "\\runwait_ansi.exe")
+                                                : CopyInto(cjk, "runwait_ansi.exe", L"runwait.exe");
+    Launch l = ProbeLaunch("");
+    l.exe = Utf8(runwait);
+    l.wideCommandLine = L"\"" + runwait + L"\" " + row.tail;
+    l.wideComspec = comspec;
+    Outcome o = RunRunwait(l);
+    EXPECT_TRUE(o.finished);
+    EXPECT_EQ(o.exitCode, 0u);
+    if (acp == 1252 ? row.runsUnder1252 : row.runsUnder932) {
+      EXPECT_EQ(Units(o.WideChildCommandLine()), Units(L"\"" + comspec + L"\"  " + row.arguments));
+      EXPECT_EQ(o.err, std::string());
+    } else {
+      EXPECT_FALSE(o.ProbeRan()) << o.ChildCommandLine();
+      EXPECT_EQ(o.err, std::string("\r\nError 1113: ."));
+    }
+  }
+}

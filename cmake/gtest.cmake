@@ -1,6 +1,9 @@
 # GoogleTest, built with the project from Debian's googletest sources, alike
 # for Linux and for mingw; every case becomes a CTest test of its own.
 set(RUNWAIT_GTEST_SOURCE /usr/src/googletest/googletest CACHE PATH "GoogleTest's sources")
+if(NOT EXISTS ${RUNWAIT_GTEST_SOURCE}/CMakeLists.txt)
+  message(FATAL_ERROR "No GoogleTest sources in ${RUNWAIT_GTEST_SOURCE}: tools/setup installs them")
+endif()
 set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
 set(gtest_force_shared_crt ON CACHE BOOL "" FORCE)
 add_subdirectory(${RUNWAIT_GTEST_SOURCE} ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL)

@@ -3,15 +3,19 @@
 enable_language(RC)
 # The two differ only where the ABI does: the 32-bit entry symbol carries an
 # underscore, the x86 ABI needs only 4-byte stack alignment (which saves
-# bytes), and only a 64-bit image can take high-entropy ASLR.
+# bytes), and only a 64-bit image can take high-entropy ASLR. x64 code must
+# carry unwind data (.pdata and .xdata) for every function that uses the
+# stack or calls another, or no debugger, crash dump, Windows Error
+# Reporting or ETW can walk its stack; x86 needs no tables.
 if(CMAKE_SIZEOF_VOID_P EQUAL 8)
   set(RUNWAIT_ENTRY mainCRTStartup)
-  set(RUNWAIT_ARCH_FLAGS "")
+  set(RUNWAIT_ARCH_FLAGS -fasynchronous-unwind-tables)
   set(RUNWAIT_ARCH_LINK -Wl,--high-entropy-va)
   set(RUNWAIT_ARCH win64)
 else()
   set(RUNWAIT_ENTRY _mainCRTStartup)
-  set(RUNWAIT_ARCH_FLAGS -mpreferred-stack-boundary=2)
+  set(RUNWAIT_ARCH_FLAGS -mpreferred-stack-boundary=2 -fno-asynchronous-unwind-tables
+      -fno-unwind-tables)
   set(RUNWAIT_ARCH_LINK "")
   set(RUNWAIT_ARCH win32)
 endif()
@@ -19,37 +23,65 @@ endif()
 # and over: link-time optimisation and nothing the program does not call.
 set(RUNWAIT_PRODUCT_FLAGS
   -Os -flto ${RUNWAIT_ARCH_FLAGS} -fomit-frame-pointer -ffreestanding -fno-exceptions -fno-rtti
-  -fno-asynchronous-unwind-tables -fno-unwind-tables -fno-stack-protector
-  -fno-tree-loop-distribute-patterns -fno-ident -Wall -Wextra)
+  -fno-stack-protector -fno-tree-loop-distribute-patterns -fno-ident -Wall -Wextra)
 
-add_executable(runwait
+# The product's objects, linked into runwait.exe and into the test-only copy
+# below; with -flto the code itself is made when each is linked.
+add_library(runwait_objects OBJECT
   ${RUNWAIT_CORE_SOURCES}
   launcher/main.cpp
-  platform/win32/startup.cpp
-  platform/win32/version.rc)
-target_include_directories(runwait PRIVATE ${CMAKE_SOURCE_DIR})
-target_compile_options(runwait PRIVATE $<$<COMPILE_LANGUAGE:CXX>:${RUNWAIT_PRODUCT_FLAGS}>)
-target_compile_definitions(runwait PRIVATE
-  RUNWAIT_VERSION_MAJOR=${PROJECT_VERSION_MAJOR}
-  RUNWAIT_VERSION_MINOR=${PROJECT_VERSION_MINOR}
-  RUNWAIT_VERSION_PATCH=${PROJECT_VERSION_PATCH})
+  platform/win32/startup.cpp)
+target_include_directories(runwait_objects PRIVATE ${CMAKE_SOURCE_DIR})
+target_compile_options(runwait_objects PRIVATE ${RUNWAIT_PRODUCT_FLAGS})
+
 # Hardened as a careful shop's baseline asks: relocations kept and the image
 # marked for ASLR (DYNAMIC_BASE), DEP (NX_COMPAT) and Terminal Server; no SEH
 # handlers exist. No time stamp, so that two builds of one commit give the
-# same bytes. Control Flow Guard cannot be had from this toolchain.
-target_link_options(runwait PRIVATE
-  -Os -flto ${RUNWAIT_ARCH_FLAGS} -nostdlib -nostartfiles -s -Wl,-e,${RUNWAIT_ENTRY}
-  -Wl,--gc-sections -Wl,--file-alignment,512 -Wl,--section-alignment,4096 -Wl,--no-seh
-  -Wl,--dynamicbase -Wl,--nxcompat -Wl,--tsaware ${RUNWAIT_ARCH_LINK} -Wl,--no-insert-timestamp
-  -Wl,--subsystem,console)
-target_link_libraries(runwait PRIVATE kernel32 gcc)
+# same bytes. Control Flow Guard cannot be had from this toolchain. The
+# headers name Windows Vista (6.0), the oldest system runwait is made for,
+# rather than the toolchain's 4.0.
+function(runwait_program target resource)
+  add_executable(${target} $<TARGET_OBJECTS:runwait_objects> ${resource})
+  target_compile_definitions(${target} PRIVATE
+    RUNWAIT_VERSION_MAJOR=${PROJECT_VERSION_MAJOR}
+    RUNWAIT_VERSION_MINOR=${PROJECT_VERSION_MINOR}
+    RUNWAIT_VERSION_PATCH=${PROJECT_VERSION_PATCH})
+  target_link_options(${target} PRIVATE
+    -Os -flto ${RUNWAIT_ARCH_FLAGS} -nostdlib -nostartfiles -s -Wl,-e,${RUNWAIT_ENTRY}
+    -Wl,--gc-sections -Wl,--file-alignment,512 -Wl,--section-alignment,4096 -Wl,--no-seh
+    -Wl,--dynamicbase -Wl,--nxcompat -Wl,--tsaware ${RUNWAIT_ARCH_LINK} -Wl,--no-insert-timestamp
+    -Wl,--subsystem,console -Wl,--major-os-version,6 -Wl,--minor-os-version,0
+    -Wl,--major-subsystem-version,6 -Wl,--minor-subsystem-version,0)
+  target_link_libraries(${target} PRIVATE kernel32 gcc)
+endfunction()
+
+# The resource script pulls the manifest in; windres tells CMake of no such
+# file, so an edit of it must rebuild the program all the same.
+set(RUNWAIT_MANIFEST ${CMAKE_SOURCE_DIR}/platform/win32/runwait.manifest)
+set_source_files_properties(platform/win32/version.rc PROPERTIES OBJECT_DEPENDS ${RUNWAIT_MANIFEST})
+runwait_program(runwait platform/win32/version.rc)
 set_target_properties(runwait PROPERTIES OUTPUT_NAME runwait SUFFIX .exe)
 
-if(RUNWAIT_ARCH STREQUAL win32)
-  include(cmake/package.cmake)
+include(cmake/package.cmake)
+
+# The tests run the Windows programs, so they need GoogleTest's sources and,
+# in a cross build, an emulator (Wine); a build without them makes the
+# program alone, the same bytes all the same.
+set(RUNWAIT_GTEST_SOURCE /usr/src/googletest/googletest CACHE PATH "GoogleTest's sources")
+if(NOT EXISTS ${RUNWAIT_GTEST_SOURCE}/CMakeLists.txt)
+  message(STATUS "runwait: no GoogleTest sources in ${RUNWAIT_GTEST_SOURCE}; the tests are left out")
+  return()
 endif()
+if(CMAKE_CROSSCOMPILING AND NOT CMAKE_CROSSCOMPILING_EMULATOR)
+  message(STATUS "runwait: no emulator to run Windows programs on; the tests are left out")
+  return()
+endif()
+
 add_test(NAME image.reproducible
-         COMMAND ${CMAKE_SOURCE_DIR}/tools/check-reproducible ${RUNWAIT_ARCH})
+         COMMAND ${CMAKE_SOURCE_DIR}/tools/check-reproducible ${RUNWAIT_ARCH}
+                 $<TARGET_FILE:runwait>)
+add_test(NAME image.plain_build
+         COMMAND ${CMAKE_SOURCE_DIR}/tools/check-plain-build ${RUNWAIT_ARCH} $<TARGET_FILE:runwait>)
 
 # The test programs see the product's sources through a library built the
 # ordinary way.
@@ -57,6 +89,19 @@ add_library(runwait_core STATIC ${RUNWAIT_CORE_SOURCES})
 target_include_directories(runwait_core PUBLIC ${CMAKE_SOURCE_DIR})
 include(cmake/gtest.cmake)
 set(RUNWAIT_TEST_LINK -static -static-libgcc -static-libstdc++)
+
+# For the tests only: the same program with a manifest that asks for no
+# UTF-8 code page, as Windows before 10 1903 runs runwait.exe, so that the
+# single-byte calls convert with the ANSI code page.
+set(ansi ${CMAKE_BINARY_DIR}/ansi)
+add_custom_command(OUTPUT ${ansi}/runwait.manifest ${ansi}/runwait_ansi.rc
+  COMMAND ${CMAKE_COMMAND} -DIN=${RUNWAIT_MANIFEST} -DOUT=${ansi}
+          -P ${CMAKE_SOURCE_DIR}/cmake/ansi-manifest.cmake
+  DEPENDS ${RUNWAIT_MANIFEST} ${CMAKE_SOURCE_DIR}/cmake/ansi-manifest.cmake
+          ${CMAKE_SOURCE_DIR}/platform/win32/version.rc
+  VERBATIM)
+runwait_program(runwait_ansi ${ansi}/runwait_ansi.rc)
+target_include_directories(runwait_ansi PRIVATE ${ansi} ${CMAKE_SOURCE_DIR}/platform/win32)
 
 # tools/run's way of giving runwait a COMSPEC of the caller's choosing.
 add_executable(with_comspec tools/win/with_comspec.cpp)
@@ -75,11 +120,12 @@ add_executable(wine_tests
   tests/wine/faults_test.cpp
   tests/wine/ctrl_test.cpp
   tests/wine/unicode_test.cpp
-  tests/wine/services_test.cpp)
+  tests/wine/services_test.cpp
+  tests/wine/codepage_test.cpp)
 target_link_libraries(wine_tests PRIVATE runwait_core gtest version shell32)
 target_compile_definitions(wine_tests PRIVATE RUNWAIT_VERSION="${PROJECT_VERSION}")
 target_link_options(wine_tests PRIVATE ${RUNWAIT_TEST_LINK})
-add_dependencies(wine_tests runwait probe)
+add_dependencies(wine_tests runwait runwait_ansi probe)
 
 add_executable(console_tests tests/wine/main.cpp tests/wine/console_main.cpp
   tests/cases/console_cases.cpp)
@@ -88,10 +134,49 @@ target_link_options(console_tests PRIVATE ${RUNWAIT_TEST_LINK})
 
 # Each case runs in a test program of its own under Wine, so in a console of
 # its own; the list of cases is read at test time, through Wine as well.
+# Wine takes the ANSI code page from the locale: 1252, whatever the caller's.
 foreach(program wine_tests console_tests)
   gtest_discover_tests(${program} TEST_PREFIX "wine." DISCOVERY_MODE PRE_TEST
                        DISCOVERY_TIMEOUT 120 WORKING_DIRECTORY ${CMAKE_BINARY_DIR}
-                       PROPERTIES TIMEOUT 600)
+                       PROPERTIES TIMEOUT 600 ENVIRONMENT "LC_ALL=C.UTF-8")
 endforeach()
+# The same code-page cases on a Japanese system, ANSI code page 932, where
+# the machine has the locale that Wine takes it from (tools/setup makes it).
+execute_process(COMMAND locale -a OUTPUT_VARIABLE RUNWAIT_LOCALES ERROR_QUIET)
+if(RUNWAIT_LOCALES MATCHES "ja_JP\\.utf8")
+  add_test(NAME wine.codepage_932 COMMAND wine_tests --gtest_filter=codepage.*
+           WORKING_DIRECTORY ${CMAKE_BINARY_DIR})
+  set_tests_properties(wine.codepage_932 PROPERTIES ENVIRONMENT "LC_ALL=ja_JP.UTF-8" TIMEOUT 600)
+else()
+  message(STATUS "runwait: no ja_JP.UTF-8 locale; the code page 932 cases are left out")
+endif()
+
+add_test(NAME package.contents
+         COMMAND ${CMAKE_SOURCE_DIR}/tools/check-package ${CMAKE_BINARY_DIR} ${RUNWAIT_PACKAGE})
+
+# The 32-bit test programs start the 64-bit runwait too, as a 32-bit caller
+# on 64-bit Windows would, with a 32-bit interpreter behind it. The 64-bit
+# program is built here from the same sources, in a folder of its own.
+if(RUNWAIT_ARCH STREQUAL win32)
+  find_program(RUNWAIT_X64_CXX x86_64-w64-mingw32-g++-posix)
+  if(RUNWAIT_X64_CXX)
+    set(x64 ${CMAKE_BINARY_DIR}/x64)
+    add_custom_target(runwait64 ALL
+      COMMAND ${CMAKE_COMMAND} -S ${CMAKE_SOURCE_DIR} -B ${x64} -G ${CMAKE_GENERATOR}
+              -DCMAKE_TOOLCHAIN_FILE=${CMAKE_SOURCE_DIR}/cmake/mingw-x86-64.cmake
+              -DCMAKE_BUILD_TYPE=MinSizeRel > ${CMAKE_BINARY_DIR}/x64-configure.log
+      COMMAND ${CMAKE_COMMAND} --build ${x64} --target runwait
+      BYPRODUCTS ${x64}/runwait.exe
+      VERBATIM)
+    string(REPLACE "/" "\\" x64exe "Z:${x64}/runwait.exe")
+    # Delivering an event takes a thread in runwait, which a 32-bit program
+    # cannot start in a 64-bit one; the code-page cases use a copy of their own.
+    add_test(NAME wine.from_32_bit.runwait64
+             COMMAND wine_tests --gtest_filter=process.*:channels.*:unicode.*:ctrl.ctrl_c*:faults.*
+             WORKING_DIRECTORY ${CMAKE_BINARY_DIR})
+    set_tests_properties(wine.from_32_bit.runwait64 PROPERTIES
+                         ENVIRONMENT "RUNWAIT_EXE=${x64exe};LC_ALL=C.UTF-8" TIMEOUT 600)
+  endif()
+endif()
 
 include(cmake/bench-windows.cmake OPTIONAL)

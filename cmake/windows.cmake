@@ -151,6 +151,12 @@ else()
   message(STATUS "runwait: no ja_JP.UTF-8 locale; the code page 932 cases are left out")
 endif()
 
+# tools/run as a newcomer uses it; it builds the 64-bit program for one row.
+if(RUNWAIT_ARCH STREQUAL win32)
+  add_test(NAME tools.run COMMAND ${CMAKE_SOURCE_DIR}/tools/check-run)
+  set_tests_properties(tools.run PROPERTIES TIMEOUT 1200)
+endif()
+
 add_test(NAME package.contents
          COMMAND ${CMAKE_SOURCE_DIR}/tools/check-package ${CMAKE_BINARY_DIR} ${RUNWAIT_PACKAGE})
 

@@ -146,8 +146,15 @@ void RunwaitWithComspec(const char* comspec, bool outputToFile = false) {
     si.hStdError = console;
   }
   PROCESS_INFORMATION pi;
-  if (CreateProcessA(exe.c_str(), line, nullptr, nullptr, outputToFile, 0, nullptr, nullptr, &si,
-                     &pi)) {
+  // Under load Wine now and then fails to create a process at all (1359).
+  BOOL started = FALSE;
+  for (int attempt = 0; attempt < 4 && !started; ++attempt) {
+    if (attempt > 0) Sleep(200);
+    started = CreateProcessA(exe.c_str(), line, nullptr, nullptr, outputToFile, 0, nullptr, nullptr,
+                             &si, &pi);
+    if (!started && GetLastError() != ERROR_INTERNAL_ERROR) break;
+  }
+  if (started) {
     DWORD code = 99;
     if (WaitForSingleObject(pi.hProcess, 60000) != WAIT_OBJECT_0) actFailure += "runwait hung\n";
     GetExitCodeProcess(pi.hProcess, &code);
@@ -277,6 +284,17 @@ const std::vector<ConsoleCase> cases = {
      [](Expect& e) {
        e.Put(5, 4, "abc");
        e.Cursor(8, 4);
+     }},
+    {"a scroll blanks the new line in the colours of start-up", kWindow, {17, 8},
+     [] {
+       SetConsoleTextAttribute(Out(), 0x4F);
+       Statement("abcde");
+     },
+     [](Expect& e) {
+       e.Put(17, 8, "abc");
+       e.Scroll();
+       e.Put(0, 8, "de");
+       e.Cursor(2, 8);
      }},
     {"cursor below the window when a flush starts", kWindow, {3, 6},
      [] {
@@ -526,6 +544,16 @@ std::string ActOnFile(const ConsoleCase& c, HANDLE console) {
   return failure;
 }
 
+// What stood behind standard output when the writer found no screen there.
+std::string NoScreen(HANDLE out) {
+  DWORD error = GetLastError();
+  char text[160];
+  std::snprintf(text, sizeof text,
+                "no console behind standard output: error %u, handle %p of file type %u\n",
+                unsigned(error), out, unsigned(GetFileType(out)));
+  return text;
+}
+
 std::string RunConsoleCase(size_t index) {
   const ConsoleCase& c = cases.at(index);
   HANDLE out = Prepare(c);
@@ -534,7 +562,7 @@ std::string RunConsoleCase(size_t index) {
     actFailure = ActOnFile(c, out);
   } else {
     CrtInit();
-    if (!CrtHasScreen) return "no console behind standard output\n";
+    if (!CrtHasScreen) return NoScreen(out);
     c.act();
   }
   Screen got = ReadBack(out);

@@ -166,14 +166,34 @@ struct Run {
   PROCESS_INFORMATION pi = {};
 };
 
+}  // namespace
+
+BOOL StartRetrying(const std::function<BOOL()>& start, const std::string& what) {
+  BOOL started = start();
+  for (int attempt = 2; attempt <= 4 && !started && GetLastError() == ERROR_INTERNAL_ERROR;
+       ++attempt) {
+    Note("Wine failed to create the process of " + what + " (error 1359); attempt " +
+         std::to_string(attempt));
+    Sleep(200);
+    started = start();
+  }
+  return started;
+}
+
+namespace {
+
 bool Start(const Launch& launch, STARTUPINFOA& si, Run& run) {
   std::string exe = launch.exe.empty() ? RunwaitPath() : launch.exe;
   BOOL started;
   if (launch.wideCommandLine.empty()) {
     std::vector<char> line(launch.commandLine.begin(), launch.commandLine.end());
     line.push_back(0);
-    started = CreateProcessA(exe.c_str(), line.data(), nullptr, nullptr, launch.redirect,
-                             launch.creationFlags, nullptr, nullptr, &si, &run.pi);
+    started = StartRetrying(
+        [&] {
+          return CreateProcessA(exe.c_str(), line.data(), nullptr, nullptr, launch.redirect,
+                                launch.creationFlags, nullptr, nullptr, &si, &run.pi);
+        },
+        exe);
   } else {
     std::vector<wchar_t> wide(launch.wideCommandLine.begin(), launch.wideCommandLine.end());
     wide.push_back(0);
@@ -184,8 +204,12 @@ bool Start(const Launch& launch, STARTUPINFOA& si, Run& run) {
     siw.hStdOutput = si.hStdOutput;
     siw.hStdError = si.hStdError;
     std::wstring wexe = FromUtf8(exe);
-    started = CreateProcessW(wexe.c_str(), wide.data(), nullptr, nullptr, launch.redirect,
-                             launch.creationFlags, nullptr, nullptr, &siw, &run.pi);
+    started = StartRetrying(
+        [&] {
+          return CreateProcessW(wexe.c_str(), wide.data(), nullptr, nullptr, launch.redirect,
+                                launch.creationFlags, nullptr, nullptr, &siw, &run.pi);
+        },
+        exe);
   }
   run.outcome.started = started != FALSE;
   run.outcome.startError = started ? 0 : GetLastError();
@@ -243,25 +267,24 @@ Outcome RunOnce(const Launch& launch) {
   return o;
 }
 
-// What Wine answers now and then, under load, for a process it could not
-// create; Windows has no such failure of its own.
-bool WineFailedToCreate(const Outcome& o) {
-  return (!o.started && o.startError == ERROR_INTERNAL_ERROR) ||
-         (o.started && !o.ProbeRan() && o.err == "\r\nError 1359: .");
-}
-
 }  // namespace
 
+// This program's own start of runwait is retried where it is made; when
+// runwait reports that Wine failed to create its interpreter, the run is
+// made again.
 Outcome RunRunwait(const Launch& launch) {
   Outcome o = RunOnce(launch);
-  for (int attempt = 2; attempt <= 4 && WineFailedToCreate(o); ++attempt) {
-    Note(std::string("Wine failed to create a process (error 1359) ") +
-         (o.started ? "for runwait" : "for this program") + "; run made again, attempt " +
-         std::to_string(attempt));
+  for (int attempt = 2; attempt <= 4 && WineFailedToCreateInterpreter(o); ++attempt) {
+    Note("runwait reported that Wine failed to create its interpreter (error 1359); run made "
+         "again, attempt " + std::to_string(attempt));
     Sleep(200);
     o = RunOnce(launch);
   }
   return o;
+}
+
+bool WineFailedToCreateInterpreter(const Outcome& o) {
+  return o.started && !o.ProbeRan() && o.err == "\r\nError 1359: .";
 }
 
 namespace {

@@ -4,6 +4,7 @@
 
 #include <windows.h>
 
+#include <functional>
 #include <map>
 #include <string>
 
@@ -21,6 +22,12 @@ std::wstring FromUtf8(const std::string& text);
 
 // A line in the test report that is no failure, such as a retried start.
 void Note(const std::string& text);
+
+// Calls start, a CreateProcess of what, and calls it again a few times at
+// most while it fails with ERROR_INTERNAL_ERROR, which Wine answers now and
+// then under load; each retry is noted. The last answer is returned, with
+// the last error as it left it.
+BOOL StartRetrying(const std::function<BOOL()>& start, const std::string& what);
 
 struct Launch {
   std::string exe;           // the program to start, in UTF-8; runwait.exe when empty
@@ -73,6 +80,10 @@ struct Outcome {
 // program's start of runwait or runwait's of its interpreter, the run is
 // made again, a few times at most, and the report says so.
 Outcome RunRunwait(const Launch& launch);
+
+// Whether runwait ran but reported that Wine failed to create its
+// interpreter, ERROR_INTERNAL_ERROR, which Windows has no such cause for.
+bool WineFailedToCreateInterpreter(const Outcome& o);
 
 // A launch whose COMSPEC is the probe.
 Launch ProbeLaunch(const std::string& tail);

@@ -1,7 +1,10 @@
 // For tools/run: Wine puts its own cmd.exe in COMSPEC whatever the Linux
 // environment says, so this sets COMSPEC inside Windows to the value of
-// RUNWAIT_RUN_COMSPEC and starts runwait.exe, beside it, on the rest of its
-// own command line exactly as it came. It waits and passes the exit code on.
+// RUNWAIT_RUN_COMSPEC after its first character, a mark that keeps an empty
+// value from reading as none, and starts runwait.exe, beside it, on the rest
+// of its own command line exactly as it came. It waits and passes the exit
+// code on; Ctrl+C and Ctrl+Break are the interpreter's, as they are
+// runwait's, and this program waits on as runwait does.
 //
 //   with_comspec.exe <words for runwait>
 #include <windows.h>
@@ -19,12 +22,17 @@ const wchar_t* AfterFirstWord(const wchar_t* line) {
   return line;
 }
 
+BOOL WINAPI PassControlEvent(DWORD event) {
+  return event == CTRL_C_EVENT || event == CTRL_BREAK_EVENT;
+}
+
 }  // namespace
 
 int main() {
+  SetConsoleCtrlHandler(PassControlEvent, TRUE);
   wchar_t value[32768];
   DWORD n = GetEnvironmentVariableW(L"RUNWAIT_RUN_COMSPEC", value, 32768);
-  if (n > 0 && n < 32768) SetEnvironmentVariableW(L"COMSPEC", value);
+  if (n > 0 && n < 32768) SetEnvironmentVariableW(L"COMSPEC", value + 1);
   SetEnvironmentVariableW(L"RUNWAIT_RUN_COMSPEC", nullptr);
   wchar_t exe[MAX_PATH];
   DWORD length = GetModuleFileNameW(nullptr, exe, MAX_PATH);

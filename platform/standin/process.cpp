@@ -40,6 +40,21 @@ std::u16string ByteForUnit(const std::string& bytes) {
   return units;
 }
 
+// An environment block of the caller's, counted until it is released.
+template <typename Char>
+Char* OpenBlock(const std::basic_string<Char>& block) {
+  ++openEnvironmentBlocks;
+  Char* copy = static_cast<Char*>(std::malloc(block.size() * sizeof(Char)));
+  std::memcpy(copy, block.data(), block.size() * sizeof(Char));
+  return copy;
+}
+
+BOOL CloseBlock(void* block) {
+  --openEnvironmentBlocks;
+  std::free(block);
+  return TRUE;
+}
+
 }  // namespace
 
 Object* Find(HANDLE handle, Kind kind) {
@@ -176,18 +191,12 @@ LPSTR WINAPI GetCommandLineA(void) {
 
 LPSTR WINAPI GetEnvironmentStringsA(void) {
   Log("GetEnvironmentStringsA");
-  if (noEnvironment) return nullptr;
-  ++openEnvironmentBlocks;
-  char* block = static_cast<char*>(std::malloc(environment.size()));
-  std::memcpy(block, environment.data(), environment.size());
-  return block;
+  return noEnvironment ? nullptr : OpenBlock(environment);
 }
 
 BOOL WINAPI FreeEnvironmentStringsA(LPSTR block) {
   Log("FreeEnvironmentStringsA");
-  --openEnvironmentBlocks;
-  std::free(block);
-  return TRUE;
+  return CloseBlock(block);
 }
 
 LPWSTR WINAPI GetCommandLineW(void) {
@@ -199,18 +208,12 @@ LPWSTR WINAPI GetCommandLineW(void) {
 LPWSTR WINAPI GetEnvironmentStringsW(void) {
   Log("GetEnvironmentStringsW");
   if (noEnvironment) return nullptr;
-  std::u16string block = wideEnvironmentSet ? wideEnvironment : ByteForUnit(environment);
-  ++openEnvironmentBlocks;
-  WCHAR* copy = static_cast<WCHAR*>(std::malloc(block.size() * sizeof(WCHAR)));
-  std::memcpy(copy, block.data(), block.size() * sizeof(WCHAR));
-  return copy;
+  return OpenBlock(wideEnvironmentSet ? wideEnvironment : ByteForUnit(environment));
 }
 
 BOOL WINAPI FreeEnvironmentStringsW(LPWSTR block) {
   Log("FreeEnvironmentStringsW");
-  --openEnvironmentBlocks;
-  std::free(block);
-  return TRUE;
+  return CloseBlock(block);
 }
 
 // Like Windows: the number of units stored, 0 with the last error set when

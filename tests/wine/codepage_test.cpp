@@ -11,16 +11,6 @@
 
 namespace {
 
-std::string Units(const std::wstring& s) {
-  std::string out;
-  char unit[8];
-  for (wchar_t c : s) {
-    std::snprintf(unit, sizeof unit, "%04x ", static_cast<unsigned>(c));
-    out += unit;
-  }
-  return out;
-}
-
 std::string Utf8(const std::wstring& wide) {
   std::string text(wide.size() * 4, '\0');
   int n = WideCharToMultiByte(CP_UTF8, 0, wide.data(), int(wide.size()), &text[0],

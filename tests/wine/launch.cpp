@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <vector>
 
@@ -66,6 +67,16 @@ std::string RunwaitPath() {
 std::string ProbePath() { return BuildDir() + "\\probe.exe"; }
 
 std::wstring Widen(const std::string& ascii) { return std::wstring(ascii.begin(), ascii.end()); }
+
+std::string Units(const std::wstring& s) {
+  std::string out;
+  char unit[8];
+  for (wchar_t c : s) {
+    std::snprintf(unit, sizeof unit, "%04x ", static_cast<unsigned>(c));
+    out += unit;
+  }
+  return out;
+}
 
 std::wstring FromUtf8(const std::string& text) {
   std::wstring wide(text.size(), L'\0');

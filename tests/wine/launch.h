@@ -19,6 +19,8 @@ std::string ProbePath();
 std::string CaseDir();
 std::wstring Widen(const std::string& ascii);
 std::wstring FromUtf8(const std::string& text);
+// 16-bit units as hex, four digits each, so that a difference shows.
+std::string Units(const std::wstring& s);
 
 // A line in the test report that is no failure, such as a retried start.
 void Note(const std::string& text);

@@ -10,16 +10,6 @@
 
 namespace {
 
-std::string Units(const std::wstring& s) {
-  std::string out;
-  char unit[8];
-  for (wchar_t c : s) {
-    std::snprintf(unit, sizeof unit, "%04x ", static_cast<unsigned>(c));
-    out += unit;
-  }
-  return out;
-}
-
 Launch WideLaunch(const std::wstring& tail, const std::wstring& comspec) {
   Launch l = ProbeLaunch("");
   l.wideCommandLine = L"runwait.exe " + tail;

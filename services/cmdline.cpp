@@ -9,10 +9,6 @@ int32_t argc;
 char** argv;
 bool lost;
 
-// A byte as the number it stands for, 0x80 to 0xFF included; a unit as it is.
-unsigned char Code(char c) { return static_cast<unsigned char>(c); }
-WCHAR Code(WCHAR c) { return c; }
-
 // Reads one token from p, which stands on its first byte, and leaves p on
 // the byte that ended it (a blank outside quotes, or the NUL). With out null
 // it only measures. The rules, byte by byte:
@@ -26,7 +22,6 @@ WCHAR Code(WCHAR c) { return c; }
 // double quote are ASCII, and no byte of a multi-byte UTF-8 sequence is
 // below 0x80, so no character is ever split or taken for a separator. They
 // hold alike for the 16-bit units of the wide command line.
-
 template <typename Char>
 uint32_t ScanToken(const Char*& p, Char* out) {
   bool quoted = false;

@@ -22,8 +22,7 @@ int32_t ParamCount();
 Text ParamStr(int32_t index);
 
 // What counts as a blank: 0x01 to 0x20, as a byte or as a 16-bit unit.
-inline bool IsBlank(unsigned char c) { return c >= 0x01 && c <= 0x20; }
-inline bool IsBlank(WCHAR c) { return c >= 0x01 && c <= 0x20; }
+inline bool IsBlank(uint32_t c) { return c >= 0x01 && c <= 0x20; }
 
 // The rest of a command line after its program-name token, blanks and all:
 // the text the words come from, by the splitter's own rules.

@@ -5,12 +5,6 @@
 
 namespace {
 
-uint32_t WideLength(const WCHAR* s) {
-  const WCHAR* p = s;
-  while (*p != 0) ++p;
-  return static_cast<uint32_t>(p - s);
-}
-
 bool SameUnits(const WCHAR* a, const WCHAR* b, uint32_t length) {
   for (uint32_t i = 0; i < length; ++i)
     if (a[i] != b[i]) return false;
@@ -63,7 +57,7 @@ DWORD SameInWide(Text narrow, const WCHAR* wide, uint32_t wideLength) {
 DWORD CodePageRefusal(Text comspec) {
   const char* narrow = AfterProgramName(GetCommandLineA());
   const WCHAR* wide = AfterProgramName(GetCommandLineW());
-  DWORD refusal = SameInWide(Text{narrow, CStrLength(narrow)}, wide, WideLength(wide));
+  DWORD refusal = SameInWide(Text{narrow, CStrLength(narrow)}, wide, CStrLength(wide));
   if (refusal != 0 || IsLost(comspec)) return refusal;
   return ComspecRefusal(comspec);
 }

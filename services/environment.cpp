@@ -6,17 +6,6 @@ namespace {
 
 uint32_t Fold(uint32_t c) { return (c >= 'a' && c <= 'z') ? c - 0x20 : c; }
 
-// Bytes 0x80 to 0xFF compare as such, not as negative numbers.
-uint32_t Code(char c) { return static_cast<unsigned char>(c); }
-uint32_t Code(WCHAR c) { return c; }
-
-template <typename Char>
-uint32_t Length(const Char* s) {
-  const Char* p = s;
-  while (*p != 0) ++p;
-  return static_cast<uint32_t>(p - s);
-}
-
 template <typename Char>
 bool SameName(const Char* a, const Char* b, uint32_t length) {
   for (uint32_t i = 0; i < length; ++i)
@@ -38,7 +27,7 @@ const Char* FindValue(const Char* block, const Char* name, uint32_t nameLength,
                       uint32_t& length) {
   const Char* entry = block;
   while (*entry != 0) {
-    uint32_t entryLength = Length(entry);
+    uint32_t entryLength = CStrLength(entry);
     uint32_t eq = 0;
     while (eq < entryLength && entry[eq] != '=') ++eq;
     if (eq < entryLength && eq == nameLength && SameName(entry, name, eq)) {

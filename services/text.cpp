@@ -2,11 +2,19 @@
 
 #include "platform/kernel32.h"
 
-uint32_t CStrLength(const char* s) {
-  const char* p = s;
+namespace {
+
+template <typename Char>
+uint32_t Length(const Char* s) {
+  const Char* p = s;
   while (*p != 0) ++p;
   return static_cast<uint32_t>(p - s);
 }
+
+}  // namespace
+
+uint32_t CStrLength(const char* s) { return Length(s); }
+uint32_t CStrLength(const WCHAR* s) { return Length(s); }
 
 void CopyBytes(char* to, const char* from, uint32_t count) {
   for (uint32_t i = 0; i < count; ++i) to[i] = from[i];

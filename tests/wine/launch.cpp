@@ -166,9 +166,10 @@ void EndProbeLeftBehind(const std::map<std::string, std::string>& record) {
   char image[MAX_PATH];
   DWORD size = sizeof image;
   std::string name = QueryFullProcessImageNameA(probe, 0, image, &size) ? image : "";
-  if (name.size() >= 9 && name.compare(name.size() - 9, 9, "probe.exe") == 0)
+  if (name.size() >= 9 && name.compare(name.size() - 9, 9, "probe.exe") == 0) {
     TerminateProcess(probe, 99);
-  WaitForSingleObject(probe, 10000);
+    WaitForSingleObject(probe, 10000);
+  }
   CloseHandle(probe);
 }
 

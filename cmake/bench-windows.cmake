@@ -1,7 +1,7 @@
 # The start-up benchmark and the programs it measures runwait against.
 foreach(name nothing bare_launcher)
   add_executable(${name} bench/${name}.cpp)
-  target_compile_options(${name} PRIVATE -Os -ffreestanding -fno-exceptions -fno-rtti
+  target_compile_options(${name} PRIVATE -Os -fno-exceptions -fno-rtti
                          -fno-asynchronous-unwind-tables -fno-stack-protector)
   target_link_options(${name} PRIVATE -nostdlib -nostartfiles -s -Wl,-e,${RUNWAIT_ENTRY})
   target_link_libraries(${name} PRIVATE kernel32)

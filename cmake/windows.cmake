@@ -21,8 +21,17 @@ else()
 endif()
 # Size matters more than anything for a launcher that scripts start over
 # and over: link-time optimisation and nothing the program does not call.
+# No C runtime is a matter of the link (-nostdlib, -nostartfiles, and the
+# entry point, memset and memcpy of platform/win32/startup.cpp), not of the
+# compile: the sources include <windows.h>, a hosted header that reaches the
+# compiler's intrinsics and through them <stdlib.h>, so they are compiled
+# hosted. -ffreestanding would tell the compiler that no hosted library
+# exists, and a C++ library that honours that (GCC 14's does) leaves malloc
+# out of <stdlib.h> and breaks <windows.h>. What keeps the compiler from
+# turning the byte loops of memset and memcpy into calls to themselves is
+# -fno-tree-loop-distribute-patterns.
 set(RUNWAIT_PRODUCT_FLAGS
-  -Os -flto ${RUNWAIT_ARCH_FLAGS} -fomit-frame-pointer -ffreestanding -fno-exceptions -fno-rtti
+  -Os -flto ${RUNWAIT_ARCH_FLAGS} -fomit-frame-pointer -fno-exceptions -fno-rtti
   -fno-stack-protector -fno-tree-loop-distribute-patterns -fno-ident -Wall -Wextra)
 
 # The product's objects, linked into runwait.exe and into the test-only copy
@@ -112,6 +121,7 @@ target_link_options(probe PRIVATE ${RUNWAIT_TEST_LINK})
 
 add_executable(wine_tests
   tests/wine/main.cpp
+  tests/wine/start.cpp
   tests/wine/launch.cpp
   tests/wine/process_test.cpp
   tests/wine/channels_test.cpp
@@ -127,7 +137,7 @@ target_compile_definitions(wine_tests PRIVATE RUNWAIT_VERSION="${PROJECT_VERSION
 target_link_options(wine_tests PRIVATE ${RUNWAIT_TEST_LINK})
 add_dependencies(wine_tests runwait runwait_ansi probe)
 
-add_executable(console_tests tests/wine/main.cpp tests/wine/console_main.cpp
+add_executable(console_tests tests/wine/main.cpp tests/wine/start.cpp tests/wine/console_main.cpp
   tests/cases/console_cases.cpp)
 target_link_libraries(console_tests PRIVATE runwait_core gtest)
 target_link_options(console_tests PRIVATE ${RUNWAIT_TEST_LINK})

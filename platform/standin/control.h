@@ -30,6 +30,11 @@ int OpenEnvironmentBlocks();
 int OpenHeapBlocks();
 // The allocation after the next n succeeds no more, nor any later one.
 void FailHeapAfter(int n);
+// Only the allocation after the next n is refused; the heap then serves
+// again, so that what the refused caller does next shows.
+void FailOneHeapAllocation(int n);
+// How many allocations were asked for since the reset.
+int HeapAllocations();
 
 struct CreateCall {
   bool applicationNull;

@@ -25,6 +25,8 @@ bool noEnvironment = false;
 int openEnvironmentBlocks = 0;
 int openHeapBlocks = 0;
 int heapAllowance = -1;
+int heapRefusal = -1;  // allocations until the one refused alone
+int heapAllocations = 0;
 std::vector<CreateCall> createCalls;
 DWORD createError = 0;
 HANDLE stdIn = nullptr, stdOut = nullptr, stdErr = nullptr;
@@ -99,6 +101,8 @@ void Reset() {
   openEnvironmentBlocks = 0;
   openHeapBlocks = 0;
   heapAllowance = -1;
+  heapRefusal = -1;
+  heapAllocations = 0;
   createCalls.clear();
   createError = 0;
   stdIn = stdOut = stdErr = nullptr;
@@ -134,6 +138,8 @@ void SetNoEnvironment() { noEnvironment = true; }
 int OpenEnvironmentBlocks() { return openEnvironmentBlocks; }
 int OpenHeapBlocks() { return openHeapBlocks; }
 void FailHeapAfter(int n) { heapAllowance = n; }
+void FailOneHeapAllocation(int n) { heapRefusal = n; }
+int HeapAllocations() { return heapAllocations; }
 
 const std::vector<CreateCall>& CreateCalls() { return createCalls; }
 void FailCreateProcess(DWORD error) { createError = error; }
@@ -289,7 +295,10 @@ void WINAPI ExitProcess(UINT code) {
 HANDLE WINAPI GetProcessHeap(void) { return reinterpret_cast<HANDLE>(0x48454150); }
 
 LPVOID WINAPI HeapAlloc(HANDLE, DWORD flags, SIZE_T bytes) {
-  if (heapAllowance == 0) {
+  ++heapAllocations;
+  bool refusedAlone = heapRefusal == 0;
+  if (heapRefusal >= 0) --heapRefusal;
+  if (heapAllowance == 0 || refusedAlone) {
     lastError = ERROR_NOT_ENOUGH_MEMORY;
     return nullptr;
   }

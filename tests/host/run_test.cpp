@@ -157,6 +157,33 @@ TEST(run, nothing_runs_when_the_arguments_are_lost) {
   EXPECT_EQ(DosError(), 8);
 }
 
+// Whichever one allocation of a run the heap refuses (the argument table, the
+// join, the argument text, COMSPEC's value, the code-page check's copies of
+// the command and of COMSPEC, the child command line), nothing runs and the
+// report tells of memory; the heap serves again at once, so a step that
+// went on without its memory would show as a start.
+TEST(run, any_one_refused_allocation_runs_nothing_and_reports_8) {
+  auto prepare = [] {
+    standin::Reset();
+    standin::NewConsole(80, 25);
+    standin::SetCommandLine("rw echo x");
+  };
+  prepare();
+  EXPECT_EQ(standin::RunToExit(RunSequence), 0);
+  ASSERT_EQ(standin::CreateCalls().size(), size_t(1));
+  const int allocations = standin::HeapAllocations();
+  for (int n = 0; n < allocations; ++n) {
+    SCOPED_TRACE("allocation " + std::to_string(n) + " refused");
+    prepare();
+    standin::FailOneHeapAllocation(n);
+    EXPECT_EQ(standin::RunToExit(RunSequence), 0);
+    EXPECT_TRUE(standin::CreateCalls().empty());
+    EXPECT_EQ(DosError(), 8);
+    EXPECT_NE(standin::ScreenText().find("Error 8: Not enough memory."), std::string::npos);
+    EXPECT_EQ(standin::OpenHeapBlocks(), 0);
+  }
+}
+
 TEST(run, comspec_unset_or_empty_still_calls_exec) {
   for (const auto& environment : std::vector<std::vector<std::string>>{{}, {"COMSPEC="}}) {
     SCOPED_TRACE(std::to_string(environment.size()));

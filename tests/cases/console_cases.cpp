@@ -9,6 +9,9 @@
 #include "launcher/report.h"
 #include "platform/kernel32.h"
 #include "services/process.h"
+#ifdef _WIN32
+#include "tests/wine/start.h"
+#endif
 
 namespace {
 
@@ -146,14 +149,12 @@ void RunwaitWithComspec(const char* comspec, bool outputToFile = false) {
     si.hStdError = console;
   }
   PROCESS_INFORMATION pi;
-  // Under load Wine now and then fails to create a process at all (1359).
-  BOOL started = FALSE;
-  for (int attempt = 0; attempt < 4 && !started; ++attempt) {
-    if (attempt > 0) Sleep(200);
-    started = CreateProcessA(exe.c_str(), line, nullptr, nullptr, outputToFile, 0, nullptr, nullptr,
-                             &si, &pi);
-    if (!started && GetLastError() != ERROR_INTERNAL_ERROR) break;
-  }
+  BOOL started = StartRetrying(
+      [&] {
+        return CreateProcessA(exe.c_str(), line, nullptr, nullptr, outputToFile, 0, nullptr,
+                              nullptr, &si, &pi);
+      },
+      "runwait.exe");
   if (started) {
     DWORD code = 99;
     if (WaitForSingleObject(pi.hProcess, 60000) != WAIT_OBJECT_0) actFailure += "runwait hung\n";
@@ -162,7 +163,7 @@ void RunwaitWithComspec(const char* comspec, bool outputToFile = false) {
     CloseHandle(pi.hProcess);
     CloseHandle(pi.hThread);
   } else {
-    actFailure += "runwait.exe did not start\n";
+    actFailure += "the start of runwait.exe never happened\n";
   }
   if (outputToFile) {
     if (GetFileSize(file, nullptr) != 0) actFailure += "standard output received text\n";

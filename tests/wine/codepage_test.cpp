@@ -4,6 +4,7 @@
 // carries runs exactly; what it cannot carry runs nothing, with the report
 // of error 1113. The columns are the code pages of a Western and of a
 // Japanese system, which Wine takes from the locale.
+#include <cstdlib>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -33,8 +34,16 @@ enum Where { kHere, kCjkFolder, kLatinFolder };
 
 }  // namespace
 
+// The suite names the code page that each of its runs is for
+// (RUNWAIT_EXPECT_ACP, from the locale it sets): a run that got another one
+// fails rather than test the other column. Run by hand, without it, a code
+// page with no column is skipped.
 TEST(codepage, the_ansi_code_page_runs_only_what_it_carries) {
   const UINT acp = GetACP();
+  char expected[16];
+  DWORD n = GetEnvironmentVariableA("RUNWAIT_EXPECT_ACP", expected, sizeof expected);
+  if (n > 0 && n < sizeof expected)
+    ASSERT_EQ(acp, UINT(std::strtoul(expected, nullptr, 10))) << "the run's locale gave another code page";
   if (acp != 1252 && acp != 932) GTEST_SKIP() << "ANSI code page " << acp << ": no column for it";
   const struct {
     const char* name;

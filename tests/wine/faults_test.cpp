@@ -76,9 +76,10 @@ TEST(faults, twenty_at_once_each_run_their_own_command) {
     CloseHandle(errs[size_t(i)]);
     o.err = ReadFileText(name + ".err");
     o.record = ParseRecord(ReadFileText(name + ".txt"));
-    if (WineFailedToCreateInterpreter(o)) {
+    Launch alone = ProbeLaunch("command" + std::to_string(i));
+    if (WineFailedToCreateInterpreter(o, alone)) {
       Note("run " + std::to_string(i) + ": Wine failed to create its interpreter; made alone");
-      o = RunRunwait(ProbeLaunch("command" + std::to_string(i)));
+      o = RunRunwait(alone);
     }
     EXPECT_EQ(o.exitCode, 0u);
     EXPECT_EQ(o.ChildCommandLine(), "\"" + ProbePath() + "\"  /C command" + std::to_string(i));

@@ -180,18 +180,6 @@ struct Run {
 
 }  // namespace
 
-BOOL StartRetrying(const std::function<BOOL()>& start, const std::string& what) {
-  BOOL started = start();
-  for (int attempt = 2; attempt <= 4 && !started && GetLastError() == ERROR_INTERNAL_ERROR;
-       ++attempt) {
-    Note("Wine failed to create the process of " + what + " (error 1359); attempt " +
-         std::to_string(attempt));
-    Sleep(200);
-    started = start();
-  }
-  return started;
-}
-
 namespace {
 
 bool Start(const Launch& launch, STARTUPINFOA& si, Run& run) {
@@ -286,17 +274,13 @@ Outcome RunOnce(const Launch& launch) {
 // made again.
 Outcome RunRunwait(const Launch& launch) {
   Outcome o = RunOnce(launch);
-  for (int attempt = 2; attempt <= 4 && WineFailedToCreateInterpreter(o); ++attempt) {
-    Note("runwait reported that Wine failed to create its interpreter (error 1359); run made "
-         "again, attempt " + std::to_string(attempt));
+  for (int attempt = 2; attempt <= 4 && WineFailedToCreateInterpreter(o, launch); ++attempt) {
+    Note("runwait reported that Wine failed to create its interpreter (" + o.err.substr(2) +
+         "); run made again, attempt " + std::to_string(attempt));
     Sleep(200);
     o = RunOnce(launch);
   }
   return o;
-}
-
-bool WineFailedToCreateInterpreter(const Outcome& o) {
-  return o.started && !o.ProbeRan() && o.err == "\r\nError 1359: .";
 }
 
 namespace {
@@ -305,25 +289,56 @@ bool UnderWine() {
   return GetProcAddress(GetModuleHandleA("ntdll.dll"), "wine_get_version") != nullptr;
 }
 
+// What the platform answers a start, suspended and ended at once, of the
+// child command line that runwait composes for this COMSPEC: 0 where it
+// starts. The wide form takes the path as it stands, in quotes.
+DWORD DirectStartError(const std::string& path, const std::wstring& widePath = L"") {
+  PROCESS_INFORMATION pi;
+  BOOL started;
+  if (widePath.empty()) {
+    char* line = ComposeChildCommandLine(Text{path.c_str(), static_cast<uint32_t>(path.size())},
+                                         Text{"/C x", 4});
+    STARTUPINFOA si = {};
+    si.cb = sizeof si;
+    started = CreateProcessA(nullptr, line, nullptr, nullptr, FALSE, CREATE_SUSPENDED, nullptr,
+                             nullptr, &si, &pi);
+    DWORD error = GetLastError();
+    HeapFree(GetProcessHeap(), 0, line);
+    SetLastError(error);
+  } else {
+    std::wstring line = L"\"" + widePath + L"\"  /C x";
+    STARTUPINFOW si = {};
+    si.cb = sizeof si;
+    started = CreateProcessW(nullptr, &line[0], nullptr, nullptr, FALSE, CREATE_SUSPENDED, nullptr,
+                             nullptr, &si, &pi);
+  }
+  if (!started) return GetLastError();
+  TerminateProcess(pi.hProcess, 0);
+  CloseHandle(pi.hProcess);
+  CloseHandle(pi.hThread);
+  return 0;
+}
+
+}  // namespace
+
+bool WineFailedToCreateInterpreter(const Outcome& o, const Launch& launch) {
+  if (!o.started || o.ProbeRan() || o.err != "\r\nError 1359: .") return false;
+  if (!launch.comspecSet && launch.wideComspec.empty()) return false;
+  DWORD direct = DirectStartError(launch.comspec, launch.wideComspec);
+  if (direct == 0 || direct == ERROR_INTERNAL_ERROR) return true;
+  Note("runwait reported 1359 for a start that the platform answers with error " +
+       std::to_string(direct) + ": not made again");
+  return false;
+}
+
+namespace {
+
 // The report that runwait owes for a start of this path, from what the
 // platform itself answers a direct start of the same child command line;
 // Windows and Wine differ in places (3 or 2 for a missing folder).
 std::string ReportForDirectStart(const std::string& path) {
-  char* line = ComposeChildCommandLine(Text{path.c_str(), static_cast<uint32_t>(path.size())},
-                                       Text{"/C x", 4});
-  STARTUPINFOA si = {};
-  si.cb = sizeof si;
-  PROCESS_INFORMATION pi;
-  BOOL started = CreateProcessA(nullptr, line, nullptr, nullptr, FALSE, CREATE_SUSPENDED, nullptr,
-                                nullptr, &si, &pi);
-  DWORD error = GetLastError();
-  HeapFree(GetProcessHeap(), 0, line);
-  if (started) {
-    TerminateProcess(pi.hProcess, 0);
-    CloseHandle(pi.hProcess);
-    CloseHandle(pi.hThread);
-    return "<it starts>";
-  }
+  DWORD error = DirectStartError(path);
+  if (error == 0) return "<it starts>";
   int16_t code = Last2DosError(error);
   const ShortString* message = DosErrorMessage(code);
   return "\r\nError " + std::to_string(code) + ": " +

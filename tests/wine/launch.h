@@ -4,9 +4,10 @@
 
 #include <windows.h>
 
-#include <functional>
 #include <map>
 #include <string>
+
+#include "tests/wine/start.h"
 
 // Beside the test program: runwait.exe (unless RUNWAIT_EXE names another)
 // and probe.exe.
@@ -21,15 +22,6 @@ std::wstring Widen(const std::string& ascii);
 std::wstring FromUtf8(const std::string& text);
 // 16-bit units as hex, four digits each, so that a difference shows.
 std::string Units(const std::wstring& s);
-
-// A line in the test report that is no failure, such as a retried start.
-void Note(const std::string& text);
-
-// Calls start, a CreateProcess of what, and calls it again a few times at
-// most while it fails with ERROR_INTERNAL_ERROR, which Wine answers now and
-// then under load; each retry is noted. The last answer is returned, with
-// the last error as it left it.
-BOOL StartRetrying(const std::function<BOOL()>& start, const std::string& what);
 
 struct Launch {
   std::string exe;           // the program to start, in UTF-8; runwait.exe when empty
@@ -85,7 +77,11 @@ Outcome RunRunwait(const Launch& launch);
 
 // Whether runwait ran but reported that Wine failed to create its
 // interpreter, ERROR_INTERNAL_ERROR, which Windows has no such cause for.
-bool WineFailedToCreateInterpreter(const Outcome& o);
+// Only where this program's own start of the same child command line is one
+// that the platform makes, or fails with 1359 too: where the platform
+// answers another code, runwait's 1359 is runwait's fault, and no run may
+// be made again to hide it.
+bool WineFailedToCreateInterpreter(const Outcome& o, const Launch& launch);
 
 // A launch whose COMSPEC is the probe.
 Launch ProbeLaunch(const std::string& tail);

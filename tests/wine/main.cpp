@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/wine/launch.h"
+#include "tests/wine/start.h"
 
 #include <cstdio>
 #include <cstdlib>

@@ -148,7 +148,7 @@ target_link_options(console_tests PRIVATE ${RUNWAIT_TEST_LINK})
 foreach(program wine_tests console_tests)
   gtest_discover_tests(${program} TEST_PREFIX "wine." DISCOVERY_MODE PRE_TEST
                        DISCOVERY_TIMEOUT 120 WORKING_DIRECTORY ${CMAKE_BINARY_DIR}
-                       PROPERTIES TIMEOUT 600 ENVIRONMENT "LC_ALL=C.UTF-8")
+                       PROPERTIES TIMEOUT 600 ENVIRONMENT "LC_ALL=C.UTF-8;RUNWAIT_EXPECT_ACP=1252")
 endforeach()
 # The same code-page cases on a Japanese system, ANSI code page 932, where
 # the machine has the locale that Wine takes it from (tools/setup makes it).
@@ -156,7 +156,8 @@ execute_process(COMMAND locale -a OUTPUT_VARIABLE RUNWAIT_LOCALES ERROR_QUIET)
 if(RUNWAIT_LOCALES MATCHES "ja_JP\\.utf8")
   add_test(NAME wine.codepage_932 COMMAND wine_tests --gtest_filter=codepage.*
            WORKING_DIRECTORY ${CMAKE_BINARY_DIR})
-  set_tests_properties(wine.codepage_932 PROPERTIES ENVIRONMENT "LC_ALL=ja_JP.UTF-8" TIMEOUT 600)
+  set_tests_properties(wine.codepage_932 PROPERTIES
+                       ENVIRONMENT "LC_ALL=ja_JP.UTF-8;RUNWAIT_EXPECT_ACP=932" TIMEOUT 600)
 else()
   message(STATUS "runwait: no ja_JP.UTF-8 locale; the code page 932 cases are left out")
 endif()
@@ -168,7 +169,18 @@ if(RUNWAIT_ARCH STREQUAL win32)
 endif()
 
 add_test(NAME package.contents
-         COMMAND ${CMAKE_SOURCE_DIR}/tools/check-package ${CMAKE_BINARY_DIR} ${RUNWAIT_PACKAGE})
+         COMMAND ${CMAKE_SOURCE_DIR}/tools/check-package ${CMAKE_BINARY_DIR} ${RUNWAIT_PACKAGE}
+                 $<TARGET_FILE:runwait>)
+
+# The suite's own guards: a start that never happened fails its case in
+# words, and only Wine's own failure is tried again; tools/wine-in-pty never
+# passes a program that Wine did not create.
+add_test(NAME harness.planted_start_failures
+         COMMAND /usr/bin/python3 ${CMAKE_SOURCE_DIR}/tools/check-harness-fault ${CMAKE_BINARY_DIR})
+set_tests_properties(harness.planted_start_failures PROPERTIES TIMEOUT 900)
+if(RUNWAIT_ARCH STREQUAL win32)
+  add_test(NAME tools.wine_in_pty COMMAND ${CMAKE_SOURCE_DIR}/tools/check-wine-in-pty)
+endif()
 
 # The 32-bit test programs start the 64-bit runwait too, as a 32-bit caller
 # on 64-bit Windows would, with a 32-bit interpreter behind it. The 64-bit

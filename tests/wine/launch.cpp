@@ -322,12 +322,17 @@ DWORD DirectStartError(const std::string& path, const std::wstring& widePath = L
 }  // namespace
 
 bool WineFailedToCreateInterpreter(const Outcome& o, const Launch& launch) {
-  if (!o.started || o.ProbeRan() || o.err != "\r\nError 1359: .") return false;
+  DWORD reported = o.err == "\r\nError 1359: ."  ? ERROR_INTERNAL_ERROR
+                   : o.err == "\r\nError 193: ." ? ERROR_BAD_EXE_FORMAT
+                                                  : 0;
+  if (!o.started || o.ProbeRan() || reported == 0) return false;
   if (!launch.comspecSet && launch.wideComspec.empty()) return false;
   DWORD direct = DirectStartError(launch.comspec, launch.wideComspec);
-  if (direct == 0 || direct == ERROR_INTERNAL_ERROR) return true;
-  Note("runwait reported 1359 for a start that the platform answers with error " +
-       std::to_string(direct) + ": not made again");
+  if (direct == 0 || (direct == ERROR_INTERNAL_ERROR && reported == ERROR_INTERNAL_ERROR))
+    return true;
+  Note("runwait reported " + std::to_string(reported) +
+       " for a start that the platform answers with error " + std::to_string(direct) +
+       ": not made again");
   return false;
 }
 

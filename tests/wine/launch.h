@@ -76,11 +76,12 @@ struct Outcome {
 Outcome RunRunwait(const Launch& launch);
 
 // Whether runwait ran but reported that Wine failed to create its
-// interpreter, ERROR_INTERNAL_ERROR, which Windows has no such cause for.
-// Only where this program's own start of the same child command line is one
-// that the platform makes, or fails with 1359 too: where the platform
-// answers another code, runwait's 1359 is runwait's fault, and no run may
-// be made again to hide it.
+// interpreter: ERROR_INTERNAL_ERROR, which Windows has no such cause for, or
+// Wine 10's passing ERROR_BAD_EXE_FORMAT. Only where this program's own
+// start of the same child command line is one that the platform makes, or
+// fails with 1359 too after a 1359: where the platform answers another
+// code, runwait's report is runwait's fault, and no run may be made again
+// to hide it.
 bool WineFailedToCreateInterpreter(const Outcome& o, const Launch& launch);
 
 // A launch whose COMSPEC is the probe.

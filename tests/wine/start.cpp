@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <set>
 
 namespace {
 
@@ -27,19 +28,29 @@ BOOL Attempt(const std::function<BOOL()>& start, const std::string& what) {
   return FALSE;
 }
 
+std::set<std::string> startedBefore;  // programs known to be programs
+
+// Whether the error is Wine's own failure rather than the program's.
+bool WineFailed(DWORD error, const std::string& what) {
+  return error == ERROR_INTERNAL_ERROR ||
+         (error == ERROR_BAD_EXE_FORMAT && startedBefore.count(what) != 0);
+}
+
 }  // namespace
 
 BOOL StartRetrying(const std::function<BOOL()>& start, const std::string& what) {
   const int kAttempts = 4;
   BOOL started = Attempt(start, what);
   int attempt = 1;
-  for (; attempt < kAttempts && !started && GetLastError() == ERROR_INTERNAL_ERROR; ++attempt) {
+  for (; attempt < kAttempts && !started && WineFailed(GetLastError(), what); ++attempt) {
     Note("Wine failed to create the process of " + what + " (error " +
          std::to_string(GetLastError()) + "); attempt " + std::to_string(attempt + 1));
     if (PlantedStartError() == 0) Sleep(200);
     started = Attempt(start, what);
   }
-  if (!started) {
+  if (started) {
+    startedBefore.insert(what);
+  } else {
     DWORD error = GetLastError();
     ADD_FAILURE() << "the start of " << what << " never happened: error " << error << " after "
                   << attempt << (attempt == 1 ? " attempt" : " attempts");

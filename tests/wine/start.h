@@ -1,9 +1,11 @@
 // How the Wine test programs start a program: Wine under load now and then
 // fails to create a process at all (ERROR_INTERNAL_ERROR, 1359), which
-// Windows has no such cause for, so such a start is made again, a few times
-// at most, and each retry is noted with the error it was made for. A start
-// that never happened fails the running case, in words that say so: it is
-// never taken for a run.
+// Windows has no such cause for, and Wine 10 now and then says that a
+// program it has started before is not one (ERROR_BAD_EXE_FORMAT, 193). Such
+// a start is made again, a few times at most, and each retry is noted with
+// the error it was made for; 193 only for a program that this test program
+// has already started. A start that never happened fails the running case,
+// in words that say so: it is never taken for a run.
 //
 // RUNWAIT_HARNESS_FAULT=start-<code> plants a failure: every start then fails
 // with that code without being tried, and is noted, so that the guards above

@@ -330,9 +330,10 @@ bool WineFailedToCreateInterpreter(const Outcome& o, const Launch& launch) {
   DWORD direct = DirectStartError(launch.comspec, launch.wideComspec);
   if (direct == 0 || (direct == ERROR_INTERNAL_ERROR && reported == ERROR_INTERNAL_ERROR))
     return true;
-  Note("runwait reported " + std::to_string(reported) +
-       " for a start that the platform answers with error " + std::to_string(direct) +
-       ": not made again");
+  if (direct != reported)
+    Note("runwait reported " + std::to_string(reported) +
+         " for a start that the platform answers with error " + std::to_string(direct) +
+         ": not made again");
   return false;
 }
 

@@ -35,7 +35,7 @@ find_program(RUNWAIT_PYTHON NAMES python3 PATHS /usr/bin NO_DEFAULT_PATH)
 if(RUNWAIT_PYTHON)
   add_test(NAME manifest.well_formed
            COMMAND ${RUNWAIT_PYTHON} -c "import sys, xml.dom.minidom; xml.dom.minidom.parse(sys.argv[1])"
-                   ${CMAKE_SOURCE_DIR}/platform/win32/runwait.manifest)
+                   ${CMAKE_SOURCE_DIR}/platform/win32/runwait.manifest.in)
 endif()
 
 if(RUNWAIT_FUZZ)

@@ -1,6 +1,13 @@
 # Windows, 32-bit (i686) or 64-bit (x86-64) alike: runwait.exe itself, with
 # no C or C++ runtime, and the Wine test programs, which may use one.
 enable_language(RC)
+# CMake's link rule writes the image version from a target's VERSION, 0.0
+# without one; that property would also rename the program. Every program
+# of the build carries the release's major.minor instead.
+foreach(part MAJOR MINOR)
+  string(REPLACE "<TARGET_VERSION_${part}>" "${PROJECT_VERSION_${part}}"
+         CMAKE_CXX_LINK_EXECUTABLE "${CMAKE_CXX_LINK_EXECUTABLE}")
+endforeach()
 # The two differ only where the ABI does: the 32-bit entry symbol carries an
 # underscore, the x86 ABI needs only 4-byte stack alignment (which saves
 # bytes), and only a 64-bit image can take high-entropy ASLR. x64 code must
@@ -48,7 +55,8 @@ target_compile_options(runwait_objects PRIVATE ${RUNWAIT_PRODUCT_FLAGS})
 # handlers exist. No time stamp, so that two builds of one commit give the
 # same bytes. Control Flow Guard cannot be had from this toolchain. The
 # headers name Windows Vista (6.0), the oldest system runwait is made for,
-# rather than the toolchain's 4.0.
+# rather than the toolchain's 4.0, and the image version is the release's
+# major.minor.
 function(runwait_program target resource)
   add_executable(${target} $<TARGET_OBJECTS:runwait_objects> ${resource})
   target_compile_definitions(${target} PRIVATE
@@ -64,11 +72,24 @@ function(runwait_program target resource)
   target_link_libraries(${target} PRIVATE kernel32 gcc)
 endfunction()
 
-# The resource script pulls the manifest in; windres tells CMake of no such
-# file, so an edit of it must rebuild the program all the same.
-set(RUNWAIT_MANIFEST ${CMAKE_SOURCE_DIR}/platform/win32/runwait.manifest)
+# The manifest names the program as an assembly: its file version in four
+# parts and its processor, both from the build, so that neither is typed
+# twice. The resource script pulls it in by name from the folder it is made
+# in; windres tells CMake of no such file, so an edit of it must rebuild the
+# program all the same.
+set(RUNWAIT_FILE_VERSION ${PROJECT_VERSION}.0)
+if(CMAKE_SYSTEM_PROCESSOR MATCHES "^(aarch64|arm64|ARM64)$")
+  set(RUNWAIT_MANIFEST_ARCH arm64)
+elseif(CMAKE_SIZEOF_VOID_P EQUAL 8)
+  set(RUNWAIT_MANIFEST_ARCH amd64)
+else()
+  set(RUNWAIT_MANIFEST_ARCH x86)
+endif()
+set(RUNWAIT_MANIFEST ${CMAKE_BINARY_DIR}/manifest/runwait.manifest)
+configure_file(platform/win32/runwait.manifest.in ${RUNWAIT_MANIFEST} @ONLY)
 set_source_files_properties(platform/win32/version.rc PROPERTIES OBJECT_DEPENDS ${RUNWAIT_MANIFEST})
 runwait_program(runwait platform/win32/version.rc)
+target_include_directories(runwait PRIVATE ${CMAKE_BINARY_DIR}/manifest)
 set_target_properties(runwait PROPERTIES OUTPUT_NAME runwait SUFFIX .exe)
 
 include(cmake/package.cmake)

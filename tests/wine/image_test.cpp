@@ -12,10 +12,12 @@
 const size_t kBudget = 12288;
 const WORD kMachine = IMAGE_FILE_MACHINE_AMD64;
 const WORD kMagic = IMAGE_NT_OPTIONAL_HDR64_MAGIC;
+const char kManifestArch[] = "amd64";
 #else
 const size_t kBudget = 10752;
 const WORD kMachine = IMAGE_FILE_MACHINE_I386;
 const WORD kMagic = IMAGE_NT_OPTIONAL_HDR32_MAGIC;
+const char kManifestArch[] = "x86";
 #endif
 
 namespace {
@@ -111,6 +113,18 @@ TEST(image, carries_its_application_manifest) {
   }
 }
 
+// The assembly's identity comes first inside it: the program's name, its
+// file version in four parts and its processor.
+TEST(image, names_itself_first_in_its_manifest) {
+  std::string manifest = ManifestText();
+  size_t assembly = manifest.find("<assembly ");
+  ASSERT_NE(assembly, std::string::npos) << manifest;
+  size_t first = manifest.find('>', assembly) + 1;
+  std::string identity = std::string("<assemblyIdentity type=\"win32\" name=\"runwait\" version=\"") +
+                         RUNWAIT_VERSION + ".0\" processorArchitecture=\"" + kManifestArch + "\"/>";
+  EXPECT_EQ(manifest.substr(first, identity.size()), identity);
+}
+
 // Both packages hold the program under the one name, runwait.exe.
 TEST(image, carries_its_version) {
   EXPECT_EQ(VersionString("ProductName"), std::string("runwait"));
@@ -157,6 +171,11 @@ TEST(image, is_hardened_and_carries_no_time_stamp) {
     EXPECT_EQ(opt.DllCharacteristics & f.flag, f.flag);
   }
   EXPECT_EQ(opt.Subsystem, WORD(IMAGE_SUBSYSTEM_WINDOWS_CUI));
+  // The release's major.minor.
+  std::string version = RUNWAIT_VERSION;
+  size_t dot = version.find('.');
+  EXPECT_EQ(opt.MajorImageVersion, WORD(std::stoi(version.substr(0, dot))));
+  EXPECT_EQ(opt.MinorImageVersion, WORD(std::stoi(version.substr(dot + 1))));
   // Windows Vista, the oldest system runwait is made for.
   EXPECT_EQ(opt.MajorOperatingSystemVersion, WORD(6));
   EXPECT_EQ(opt.MinorOperatingSystemVersion, WORD(0));

@@ -13,7 +13,11 @@ endforeach()
 # bytes), and only a 64-bit image can take high-entropy ASLR. x64 code must
 # carry unwind data (.pdata and .xdata) for every function that uses the
 # stack or calls another, or no debugger, crash dump, Windows Error
-# Reporting or ETW can walk its stack; x86 needs no tables.
+# Reporting or ETW can walk its stack; x86 needs no tables. mingw-w64's GCC
+# makes the x64 tables by default, so -fasynchronous-unwind-tables changes
+# no byte of today's image: it is there so that the tables stay when a
+# compiler's default, or a flag added after it, would drop them (the image
+# test of unwind data fails then too).
 if(CMAKE_SIZEOF_VOID_P EQUAL 8)
   set(RUNWAIT_ENTRY mainCRTStartup)
   set(RUNWAIT_ARCH_FLAGS -fasynchronous-unwind-tables)

@@ -2,7 +2,12 @@
 # --target package makes runwait-<version>-win32.zip, and the win64 preset
 # runwait-<version>-win64.zip. Each holds the runwait.exe that its preset
 # built and tested, under that one name, its papers, and SHA256SUMS with a
-# line for every other file.
+# line for every other file. With RUNWAIT_SIGN_PFX and
+# RUNWAIT_SIGN_PASSWORD_FILE in the environment of the package build, the
+# packaged runwait.exe is signed (tools/sign) before its sum is taken; the
+# tested build/<preset>/runwait.exe stays unsigned. A signing that fails
+# leaves no package.
+set(RUNWAIT_PACKAGE runwait-${PROJECT_VERSION}-${RUNWAIT_ARCH})
 install(TARGETS runwait RUNTIME DESTINATION .)
 set(RUNWAIT_PAPERS README.md LICENSE CHANGELOG.md)
 foreach(paper ${RUNWAIT_PAPERS})
@@ -10,6 +15,14 @@ foreach(paper ${RUNWAIT_PAPERS})
 endforeach()
 install(CODE "
   set(staged \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}\")
+  if(NOT \"\$ENV{RUNWAIT_SIGN_PFX}\$ENV{RUNWAIT_SIGN_PASSWORD_FILE}\" STREQUAL \"\")
+    execute_process(COMMAND \"${CMAKE_SOURCE_DIR}/tools/sign\" \"\${staged}/runwait.exe\"
+                    RESULT_VARIABLE signed)
+    if(NOT signed EQUAL 0)
+      file(REMOVE \"${CMAKE_BINARY_DIR}/${RUNWAIT_PACKAGE}.zip\")
+      message(FATAL_ERROR \"runwait.exe could not be signed: no package is made\")
+    endif()
+  endif()
   set(files \"\")
   foreach(name runwait.exe ${RUNWAIT_PAPERS})
     list(APPEND files \"\${staged}/\${name}\")
@@ -17,7 +30,6 @@ install(CODE "
   execute_process(COMMAND \"${CMAKE_COMMAND}\" \"-DOUT=\${staged}/SHA256SUMS\" \"-DFILES=\${files}\"
                           -P \"${CMAKE_SOURCE_DIR}/cmake/sha256sums.cmake\")
 ")
-set(RUNWAIT_PACKAGE runwait-${PROJECT_VERSION}-${RUNWAIT_ARCH})
 set(CPACK_GENERATOR ZIP)
 set(CPACK_PACKAGE_NAME runwait)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})

@@ -196,6 +196,12 @@ endif()
 add_test(NAME package.contents
          COMMAND ${CMAKE_SOURCE_DIR}/tools/check-package ${CMAKE_BINARY_DIR} ${RUNWAIT_PACKAGE}
                  $<TARGET_FILE:runwait>)
+# A package signed as a releaser with a certificate would, with a throwaway
+# one; both checks make the one package file, so never at once.
+add_test(NAME package.signed
+         COMMAND ${CMAKE_SOURCE_DIR}/tools/check-signing ${CMAKE_BINARY_DIR} ${RUNWAIT_PACKAGE}
+                 $<TARGET_FILE:runwait>)
+set_tests_properties(package.contents package.signed PROPERTIES RESOURCE_LOCK package)
 
 # The suite's own guards: a start that never happened fails its case in
 # words, and only Wine's own failure is tried again; tools/wine-in-pty never

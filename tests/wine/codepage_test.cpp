@@ -30,7 +30,7 @@ std::wstring CopyInto(const std::wstring& folder, const std::string& program,
   return copy;
 }
 
-enum Where { kHere, kCjkFolder, kLatinFolder };
+enum Where { kHere, kCjkFolder, kLatinFolder, kQuoteFolder };
 
 }  // namespace
 
@@ -62,6 +62,10 @@ TEST(codepage, the_ansi_code_page_runs_only_what_it_carries) {
       {"COMSPEC in a CJK folder", L"dir", L"/C dir", kCjkFolder, kHere, false, true},
       {"COMSPEC in a Latin-1 folder", L"dir", L"/C dir", kLatinFolder, kHere, true, false},
       {"runwait in a CJK folder", L"dir", L"/C dir", kHere, kCjkFolder, true, true},
+      // Best fit makes the folder's full-width quote a real one, which
+      // groups the single-byte line into other words than the ones typed.
+      {"runwait in a folder with a full-width quote", L"dir", L"/C dir", kHere, kQuoteFolder,
+       false, true},
   };
   const std::wstring cjk = L"\u65e5\u672c", latin = L"caf\u00e9";
   for (const auto& row : rows) {
@@ -69,8 +73,10 @@ TEST(codepage, the_ansi_code_page_runs_only_what_it_carries) {
     std::wstring comspec = row.comspec == kHere        ? Widen(ProbePath())
                            : row.comspec == kCjkFolder ? CopyInto(cjk, "probe.exe", L"probe.exe")
                                                        : CopyInto(latin, "probe.exe", L"probe.exe");
-    std::wstring runwait = row.runwait == kHere ? Widen(BuildDir() + "\\runwait_ansi.exe")
-                                                : CopyInto(cjk, "runwait_ansi.exe", L"runwait.exe");
+    std::wstring runwait =
+        row.runwait == kHere ? Widen(BuildDir() + "\\runwait_ansi.exe")
+                             : CopyInto(row.runwait == kCjkFolder ? cjk : L"a\uff02b", "runwait_ansi.exe",
+                                        L"runwait.exe");
     Launch l = ProbeLaunch("");
     l.exe = Utf8(runwait);
     l.wideCommandLine = L"\"" + runwait + L"\" " + row.tail;

@@ -67,3 +67,29 @@ TEST(unicode, an_unpaired_surrogate_runs_nothing) {
   EXPECT_FALSE(o.ProbeRan()) << o.ChildCommandLine();
   EXPECT_EQ(o.err, std::string("\r\nError 1113: ."));
 }
+
+// The single-byte command line holds at most 65,535 bytes: its length is a
+// 16-bit count. Under UTF-8 a CJK character takes three bytes, so 21,000 of
+// them (63,000 bytes) run and 22,000 (66,000) do not fit; what the
+// single-byte line lost is a command that the code page cannot carry, and
+// none runs.
+TEST(unicode, the_single_byte_line_holds_65535_bytes) {
+  const struct {
+    const char* name;
+    size_t characters;
+    bool runs;
+  } rows[] = {{"21,000 CJK characters", 21000, true}, {"22,000 CJK characters", 22000, false}};
+  const std::wstring probe = Widen(ProbePath());
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    Outcome o = RunRunwait(WideLaunch(std::wstring(row.characters, L'\u6f22'), probe));
+    EXPECT_TRUE(o.finished);
+    EXPECT_EQ(o.exitCode, 0u);
+    EXPECT_EQ(o.ProbeRan(), row.runs) << o.ChildCommandLine();
+    if (row.runs)
+      EXPECT_EQ(o.WideChildCommandLine(),
+                L"\"" + probe + L"\"  /C " + std::wstring(row.characters, L'\u6f22'));
+    else
+      EXPECT_EQ(o.err, std::string("\r\nError 1113: ."));
+  }
+}

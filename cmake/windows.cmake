@@ -1,9 +1,11 @@
-# Windows, 32-bit (i686) or 64-bit (x86-64) alike: runwait.exe itself, with
-# no C or C++ runtime, and the Wine test programs, which may use one.
+# Windows, 32-bit (i686), 64-bit (x86-64) or arm64 alike: runwait.exe
+# itself, with no C or C++ runtime, and the Wine test programs, which may use
+# one (for arm64, only freestanding helpers: there is no C++ runtime for it).
 enable_language(RC)
-# CMake's link rule writes the image version from a target's VERSION, 0.0
-# without one; that property would also rename the program. Every program
-# of the build carries the release's major.minor instead.
+# CMake's link rule for GCC writes the image version from a target's
+# VERSION, 0.0 without one, after the program's own options; that property
+# would also rename the program. Every program of the build carries the
+# release's major.minor instead, which the product names itself too.
 foreach(part MAJOR MINOR)
   string(REPLACE "<TARGET_VERSION_${part}>" "${PROJECT_VERSION_${part}}"
          CMAKE_CXX_LINK_EXECUTABLE "${CMAKE_CXX_LINK_EXECUTABLE}")
@@ -17,8 +19,14 @@ endforeach()
 # makes the x64 tables by default, so -fasynchronous-unwind-tables changes
 # no byte of today's image: it is there so that the tables stay when a
 # compiler's default, or a flag added after it, would drop them (the image
-# test of unwind data fails then too).
-if(CMAKE_SIZEOF_VOID_P EQUAL 8)
+# test of unwind data fails then too). arm64 has no underscore either, and
+# clang makes its packed unwind data by default.
+if(CMAKE_SYSTEM_PROCESSOR STREQUAL aarch64)
+  set(RUNWAIT_ENTRY mainCRTStartup)
+  set(RUNWAIT_ARCH_FLAGS "")
+  set(RUNWAIT_ARCH_LINK -Wl,--high-entropy-va)
+  set(RUNWAIT_ARCH arm64)
+elseif(CMAKE_SIZEOF_VOID_P EQUAL 8)
   set(RUNWAIT_ENTRY mainCRTStartup)
   set(RUNWAIT_ARCH_FLAGS -fasynchronous-unwind-tables)
   set(RUNWAIT_ARCH_LINK -Wl,--high-entropy-va)
@@ -41,9 +49,32 @@ endif()
 # out of <stdlib.h> and breaks <windows.h>. What keeps the compiler from
 # turning the byte loops of memset and memcpy into calls to themselves is
 # -fno-tree-loop-distribute-patterns.
+#
+# mingw-w64's GCC brings KERNEL32's import library and libgcc (for the x64
+# stack probe); clang and lld for arm64 have neither here, so the import
+# library is made at build time from platform/win32/kernel32.def, the
+# functions runwait calls, and clang's loop-idiom pass, which already leaves
+# functions named memset and memcpy alone, needs no flag. lld takes the
+# 4 KiB section alignment as its default and warns when it is named; lld 14
+# takes the image version only in its own form.
+if(CMAKE_CXX_COMPILER_ID STREQUAL GNU)
+  set(RUNWAIT_COMPILER_FLAGS -fno-tree-loop-distribute-patterns)
+  set(RUNWAIT_COMPILER_LINK -Wl,--section-alignment,4096)
+  set(RUNWAIT_IMPORTS kernel32 gcc)
+else()
+  set(RUNWAIT_COMPILER_FLAGS "")
+  set(RUNWAIT_COMPILER_LINK -Wl,-Xlink=-version:${PROJECT_VERSION_MAJOR}.${PROJECT_VERSION_MINOR})
+  set(RUNWAIT_IMPORTS ${CMAKE_BINARY_DIR}/imports/libkernel32.a)
+  add_custom_command(OUTPUT ${RUNWAIT_IMPORTS}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/imports
+    COMMAND ${RUNWAIT_DLLTOOL} -m arm64 -d ${CMAKE_SOURCE_DIR}/platform/win32/kernel32.def
+            -l ${RUNWAIT_IMPORTS}
+    DEPENDS ${CMAKE_SOURCE_DIR}/platform/win32/kernel32.def VERBATIM)
+  add_custom_target(kernel32_imports DEPENDS ${RUNWAIT_IMPORTS})
+endif()
 set(RUNWAIT_PRODUCT_FLAGS
   -Os -flto ${RUNWAIT_ARCH_FLAGS} -fomit-frame-pointer -fno-exceptions -fno-rtti
-  -fno-stack-protector -fno-tree-loop-distribute-patterns -fno-ident -Wall -Wextra)
+  -fno-stack-protector ${RUNWAIT_COMPILER_FLAGS} -fno-ident -Wall -Wextra)
 
 # The product's objects, linked into runwait.exe and into the test-only copy
 # below; with -flto the code itself is made when each is linked.
@@ -69,11 +100,16 @@ function(runwait_program target resource)
     RUNWAIT_VERSION_PATCH=${PROJECT_VERSION_PATCH})
   target_link_options(${target} PRIVATE
     -Os -flto ${RUNWAIT_ARCH_FLAGS} -nostdlib -nostartfiles -s -Wl,-e,${RUNWAIT_ENTRY}
-    -Wl,--gc-sections -Wl,--file-alignment,512 -Wl,--section-alignment,4096 -Wl,--no-seh
+    -Wl,--gc-sections -Wl,--file-alignment,512 ${RUNWAIT_COMPILER_LINK} -Wl,--no-seh
     -Wl,--dynamicbase -Wl,--nxcompat -Wl,--tsaware ${RUNWAIT_ARCH_LINK} -Wl,--no-insert-timestamp
+    -Wl,--major-image-version,${PROJECT_VERSION_MAJOR}
+    -Wl,--minor-image-version,${PROJECT_VERSION_MINOR}
     -Wl,--subsystem,console -Wl,--major-os-version,6 -Wl,--minor-os-version,0
     -Wl,--major-subsystem-version,6 -Wl,--minor-subsystem-version,0)
-  target_link_libraries(${target} PRIVATE kernel32 gcc)
+  target_link_libraries(${target} PRIVATE ${RUNWAIT_IMPORTS})
+  if(TARGET kernel32_imports)
+    add_dependencies(${target} kernel32_imports)
+  endif()
 endfunction()
 
 # The manifest names the program as an assembly: its file version in four
@@ -97,6 +133,13 @@ target_include_directories(runwait PRIVATE ${CMAKE_BINARY_DIR}/manifest)
 set_target_properties(runwait PROPERTIES OUTPUT_NAME runwait SUFFIX .exe)
 
 include(cmake/package.cmake)
+
+# arm64 has no C++ runtime here, so no GoogleTest: its tests are the image
+# checks on the file and its behaviour under arm64 Wine in an emulated root.
+if(RUNWAIT_ARCH STREQUAL arm64)
+  include(cmake/arm64-tests.cmake)
+  return()
+endif()
 
 # The tests run the Windows programs, so they need GoogleTest's sources and,
 # in a cross build, an emulator (Wine); a build without them makes the

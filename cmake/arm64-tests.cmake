@@ -1,0 +1,36 @@
+# The arm64 build's tests. GoogleTest cannot be built for arm64 here, so the
+# image is checked as a file (tools/check-image), and the behaviour under
+# Debian's arm64 Wine in an emulated Debian root (tools/check-arm64) through
+# two freestanding helpers: a probe interpreter that records how it was
+# started, and a driver that starts runwait with exact raw command lines in
+# its console and reads the console back.
+set(helper_imports ${CMAKE_BINARY_DIR}/imports/libkernel32-tests.a)
+add_custom_command(OUTPUT ${helper_imports}
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/imports
+  COMMAND ${RUNWAIT_DLLTOOL} -m arm64 -d ${CMAKE_SOURCE_DIR}/tests/arm64/kernel32.def
+          -l ${helper_imports}
+  DEPENDS ${CMAKE_SOURCE_DIR}/tests/arm64/kernel32.def VERBATIM)
+add_custom_target(kernel32_test_imports DEPENDS ${helper_imports})
+foreach(helper probe driver)
+  add_executable(arm64_${helper} tests/arm64/${helper}.cpp platform/win32/startup.cpp)
+  set_target_properties(arm64_${helper} PROPERTIES OUTPUT_NAME ${helper})
+  target_include_directories(arm64_${helper} PRIVATE ${CMAKE_SOURCE_DIR})
+  target_compile_options(arm64_${helper} PRIVATE -Os -fno-exceptions -fno-rtti -fno-stack-protector
+                         -Wall -Wextra)
+  target_link_options(arm64_${helper} PRIVATE -nostdlib -nostartfiles -s -Wl,-e,mainCRTStartup
+                      -Wl,--subsystem,console)
+  target_link_libraries(arm64_${helper} PRIVATE ${helper_imports})
+  add_dependencies(arm64_${helper} kernel32_test_imports)
+endforeach()
+
+add_test(NAME image.checks
+         COMMAND /usr/bin/python3 ${CMAKE_SOURCE_DIR}/tools/check-image $<TARGET_FILE:runwait>
+                 arm64 14336 ${PROJECT_VERSION})
+add_test(NAME image.reproducible
+         COMMAND ${CMAKE_SOURCE_DIR}/tools/check-reproducible arm64 $<TARGET_FILE:runwait>)
+add_test(NAME package.contents
+         COMMAND ${CMAKE_SOURCE_DIR}/tools/check-package ${CMAKE_BINARY_DIR} ${RUNWAIT_PACKAGE}
+                 $<TARGET_FILE:runwait>)
+add_test(NAME wine_arm64.behaviour
+         COMMAND /usr/bin/python3 ${CMAKE_SOURCE_DIR}/tools/check-arm64 ${CMAKE_BINARY_DIR})
+set_tests_properties(wine_arm64.behaviour PROPERTIES TIMEOUT 1800)

@@ -11,8 +11,15 @@ add_custom_command(OUTPUT ${helper_imports}
           -l ${helper_imports}
   DEPENDS ${CMAKE_SOURCE_DIR}/tests/arm64/kernel32.def VERBATIM)
 add_custom_target(kernel32_test_imports DEPENDS ${helper_imports})
-foreach(helper probe driver)
-  add_executable(arm64_${helper} tests/arm64/${helper}.cpp platform/win32/startup.cpp)
+# The start-up benchmark's programs too: the bare launcher and the do-nothing
+# interpreter are freestanding already.
+set(arm64_helpers probe:tests/arm64/probe.cpp driver:tests/arm64/driver.cpp
+    bench:bench/arm64_bench.cpp nothing:bench/nothing.cpp bare_launcher:bench/bare_launcher.cpp)
+foreach(entry ${arm64_helpers})
+  string(REPLACE ":" ";" entry ${entry})
+  list(GET entry 0 helper)
+  list(GET entry 1 source)
+  add_executable(arm64_${helper} ${source} $<$<NOT:$<IN_LIST:${helper},nothing;bare_launcher>>:platform/win32/startup.cpp>)
   set_target_properties(arm64_${helper} PROPERTIES OUTPUT_NAME ${helper})
   target_include_directories(arm64_${helper} PRIVATE ${CMAKE_SOURCE_DIR})
   target_compile_options(arm64_${helper} PRIVATE -Os -fno-exceptions -fno-rtti -fno-stack-protector
@@ -33,4 +40,9 @@ add_test(NAME package.contents
                  $<TARGET_FILE:runwait>)
 add_test(NAME wine_arm64.behaviour
          COMMAND /usr/bin/python3 ${CMAKE_SOURCE_DIR}/tools/check-arm64 ${CMAKE_BINARY_DIR})
-set_tests_properties(wine_arm64.behaviour PROPERTIES TIMEOUT 1800)
+# A smoke run of the start-up benchmark: every start ends with 0; no time is
+# asserted (tools/check-arm64 <build> --bench 200 measures).
+add_test(NAME smoke.startup_bench
+         COMMAND /usr/bin/python3 ${CMAKE_SOURCE_DIR}/tools/check-arm64 ${CMAKE_BINARY_DIR} --bench 2)
+set_tests_properties(wine_arm64.behaviour smoke.startup_bench PROPERTIES TIMEOUT 1800
+                     RESOURCE_LOCK arm64_root)

@@ -2,6 +2,10 @@
 // console is drawn into a terminal and the test programs change the console
 // themselves, so the runner asks for the report in the file named by
 // RUNWAIT_TEST_LOG: the list of cases, for discovery, and the results.
+// With no terminal (RUNWAIT_CONSOLE_HOST=window, as ctest runs a program on
+// Windows), a run of cases starts the program again in a console of its
+// own, CREATE_NEW_CONSOLE, as a program gets one on Windows, and ends with
+// its exit code; the listing needs no console.
 #include <windows.h>
 
 #include <gtest/gtest.h>
@@ -10,6 +14,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
 namespace {
@@ -67,12 +72,48 @@ class LogPrinter : public testing::EmptyTestEventListener {
   FILE* log_;
 };
 
+bool Flagged(const char* name, const char* value) {
+  const char* set = std::getenv(name);
+  return set != nullptr && std::strcmp(set, value) == 0;
+}
+
+// This program again, with its own command line, in a new console; its exit
+// code, or 125 when Wine never created it.
+int InConsoleOfItsOwn() {
+  SetEnvironmentVariableA("RUNWAIT_CONSOLE_OF_ITS_OWN", "1");
+  STARTUPINFOW si = {};
+  si.cb = sizeof si;
+  PROCESS_INFORMATION pi;
+  std::wstring line = GetCommandLineW();
+  BOOL started = FALSE;
+  for (int attempt = 0; attempt < 4 && !started; ++attempt) {
+    if (attempt > 0) Sleep(200);
+    started = CreateProcessW(nullptr, &line[0], nullptr, nullptr, FALSE, CREATE_NEW_CONSOLE,
+                             nullptr, nullptr, &si, &pi);
+    if (!started && GetLastError() != ERROR_INTERNAL_ERROR) break;
+  }
+  if (!started) {
+    std::fprintf(stderr, "the test program in a console of its own never started: error %lu\n",
+                 GetLastError());
+    return 125;
+  }
+  WaitForSingleObject(pi.hProcess, INFINITE);
+  DWORD code = 125;
+  GetExitCodeProcess(pi.hProcess, &code);
+  CloseHandle(pi.hProcess);
+  CloseHandle(pi.hThread);
+  return static_cast<int>(code);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   // A crashing child must end, not wait for a debugger or a dialog.
   SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOGPFAULTERRORBOX);
   testing::InitGoogleTest(&argc, argv);
+  if (Flagged("RUNWAIT_CONSOLE_HOST", "window") && !Flagged("RUNWAIT_CONSOLE_OF_ITS_OWN", "1") &&
+      !GTEST_FLAG_GET(list_tests))
+    return InConsoleOfItsOwn();
   const char* path = std::getenv("RUNWAIT_TEST_LOG");
   FILE* log = path != nullptr && *path != 0 ? std::fopen(path, "a") : nullptr;
   if (log != nullptr) {

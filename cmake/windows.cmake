@@ -21,7 +21,7 @@ endforeach()
 # compiler's default, or a flag added after it, would drop them (the image
 # test of unwind data fails then too). arm64 has no underscore either, and
 # clang makes its packed unwind data by default.
-if(CMAKE_SYSTEM_PROCESSOR STREQUAL aarch64)
+if(CMAKE_SYSTEM_PROCESSOR MATCHES "^(aarch64|ARM64|arm64)$")
   set(RUNWAIT_ENTRY mainCRTStartup)
   set(RUNWAIT_ARCH_FLAGS "")
   set(RUNWAIT_ARCH_LINK -Wl,--high-entropy-va)
@@ -61,6 +61,11 @@ if(CMAKE_CXX_COMPILER_ID STREQUAL GNU)
   set(RUNWAIT_COMPILER_FLAGS -fno-tree-loop-distribute-patterns)
   set(RUNWAIT_COMPILER_LINK -Wl,--section-alignment,4096)
   set(RUNWAIT_IMPORTS kernel32 gcc)
+elseif(RUNWAIT_MSYS2)
+  # MSYS2's clang brings KERNEL32's import library of its own.
+  set(RUNWAIT_COMPILER_FLAGS "")
+  set(RUNWAIT_COMPILER_LINK -Wl,-Xlink=-version:${PROJECT_VERSION_MAJOR}.${PROJECT_VERSION_MINOR})
+  set(RUNWAIT_IMPORTS kernel32)
 else()
   set(RUNWAIT_COMPILER_FLAGS "")
   set(RUNWAIT_COMPILER_LINK -Wl,-Xlink=-version:${PROJECT_VERSION_MAJOR}.${PROJECT_VERSION_MINOR})
@@ -118,7 +123,7 @@ endfunction()
 # in; windres tells CMake of no such file, so an edit of it must rebuild the
 # program all the same.
 set(RUNWAIT_FILE_VERSION ${PROJECT_VERSION}.0)
-if(CMAKE_SYSTEM_PROCESSOR MATCHES "^(aarch64|arm64|ARM64)$")
+if(RUNWAIT_ARCH STREQUAL arm64)
   set(RUNWAIT_MANIFEST_ARCH arm64)
 elseif(CMAKE_SIZEOF_VOID_P EQUAL 8)
   set(RUNWAIT_MANIFEST_ARCH amd64)
@@ -136,7 +141,8 @@ include(cmake/package.cmake)
 
 # arm64 has no C++ runtime here, so no GoogleTest: its tests are the image
 # checks on the file and its behaviour under arm64 Wine in an emulated root.
-if(RUNWAIT_ARCH STREQUAL arm64)
+# (MSYS2's CLANGARM64 has one, and runs the suite natively.)
+if(RUNWAIT_ARCH STREQUAL arm64 AND CMAKE_CROSSCOMPILING)
   include(cmake/arm64-tests.cmake)
   return()
 endif()
@@ -145,7 +151,10 @@ endif()
 # in a cross build, an emulator (Wine); a build without them makes the
 # program alone, the same bytes all the same.
 set(RUNWAIT_GTEST_SOURCE /usr/src/googletest/googletest CACHE PATH "GoogleTest's sources")
-if(NOT EXISTS ${RUNWAIT_GTEST_SOURCE}/CMakeLists.txt)
+if(RUNWAIT_MSYS2)
+  find_package(GTest QUIET)
+endif()
+if(NOT GTest_FOUND AND NOT EXISTS ${RUNWAIT_GTEST_SOURCE}/CMakeLists.txt)
   message(STATUS "runwait: no GoogleTest sources in ${RUNWAIT_GTEST_SOURCE}; the tests are left out")
   return()
 endif()
@@ -154,11 +163,24 @@ if(CMAKE_CROSSCOMPILING AND NOT CMAKE_CROSSCOMPILING_EMULATOR)
   return()
 endif()
 
-add_test(NAME image.reproducible
-         COMMAND ${CMAKE_SOURCE_DIR}/tools/check-reproducible ${RUNWAIT_ARCH}
-                 $<TARGET_FILE:runwait>)
-add_test(NAME image.plain_build
-         COMMAND ${CMAKE_SOURCE_DIR}/tools/check-plain-build ${RUNWAIT_ARCH} $<TARGET_FILE:runwait>)
+# Natively on Windows (the MSYS2 presets) ctest runs the test programs
+# directly; the checks that need Linux are left out there.
+if(RUNWAIT_MSYS2)
+  set(RUNWAIT_LINUX_CHECKS OFF)
+  message(STATUS "runwait: MSYS2 ${RUNWAIT_MSYS2}: the Linux-only checks (reproducible bytes against "
+                 "Debian's toolchain, the plain build, the package and its signing, tools/run, the "
+                 "suite's guards, code page 932 and the 64-bit program from the 32-bit tests) are left out")
+else()
+  set(RUNWAIT_LINUX_CHECKS ON)
+endif()
+if(RUNWAIT_LINUX_CHECKS)
+  add_test(NAME image.reproducible
+           COMMAND ${CMAKE_SOURCE_DIR}/tools/check-reproducible ${RUNWAIT_ARCH}
+                   $<TARGET_FILE:runwait>)
+  add_test(NAME image.plain_build
+           COMMAND ${CMAKE_SOURCE_DIR}/tools/check-plain-build ${RUNWAIT_ARCH}
+                   $<TARGET_FILE:runwait>)
+endif()
 
 # The test programs see the product's sources through a library built the
 # ordinary way.
@@ -218,6 +240,10 @@ foreach(program wine_tests console_tests)
                        DISCOVERY_TIMEOUT 120 WORKING_DIRECTORY ${CMAKE_BINARY_DIR}
                        PROPERTIES TIMEOUT 600 ENVIRONMENT "LC_ALL=C.UTF-8;RUNWAIT_EXPECT_ACP=1252")
 endforeach()
+if(NOT RUNWAIT_LINUX_CHECKS)
+  include(cmake/bench-windows.cmake OPTIONAL)
+  return()
+endif()
 # The same code-page cases on a Japanese system, ANSI code page 932, where
 # the machine has the locale that Wine takes it from (tools/setup makes it).
 execute_process(COMMAND locale -a OUTPUT_VARIABLE RUNWAIT_LOCALES ERROR_QUIET)

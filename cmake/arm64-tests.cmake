@@ -4,13 +4,8 @@
 # two freestanding helpers: a probe interpreter that records how it was
 # started, and a driver that starts runwait with exact raw command lines in
 # its console and reads the console back.
-set(helper_imports ${CMAKE_BINARY_DIR}/imports/libkernel32-tests.a)
-add_custom_command(OUTPUT ${helper_imports}
-  COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/imports
-  COMMAND ${RUNWAIT_DLLTOOL} -m arm64 -d ${CMAKE_SOURCE_DIR}/tests/arm64/kernel32.def
-          -l ${helper_imports}
-  DEPENDS ${CMAKE_SOURCE_DIR}/tests/arm64/kernel32.def VERBATIM)
-add_custom_target(kernel32_test_imports DEPENDS ${helper_imports})
+runwait_import_library(kernel32_test_imports ${CMAKE_SOURCE_DIR}/tests/arm64/kernel32.def
+                       helper_imports)
 # The start-up benchmark's programs too: the bare launcher and the do-nothing
 # interpreter are freestanding already.
 set(arm64_helpers probe:tests/arm64/probe.cpp driver:tests/arm64/driver.cpp

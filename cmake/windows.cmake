@@ -57,6 +57,17 @@ endif()
 # functions named memset and memcpy alone, needs no flag. lld takes the
 # 4 KiB section alignment as its default and warns when it is named; lld 14
 # takes the image version only in its own form.
+# An arm64 import library of KERNEL32 made from a definition file: its path
+# into the variable named by out, made by the target named target.
+function(runwait_import_library target def out)
+  set(library ${CMAKE_BINARY_DIR}/imports/lib${target}.a)
+  add_custom_command(OUTPUT ${library}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/imports
+    COMMAND ${RUNWAIT_DLLTOOL} -m arm64 -d ${def} -l ${library}
+    DEPENDS ${def} VERBATIM)
+  add_custom_target(${target} DEPENDS ${library})
+  set(${out} ${library} PARENT_SCOPE)
+endfunction()
 if(CMAKE_CXX_COMPILER_ID STREQUAL GNU)
   set(RUNWAIT_COMPILER_FLAGS -fno-tree-loop-distribute-patterns)
   set(RUNWAIT_COMPILER_LINK -Wl,--section-alignment,4096)
@@ -69,13 +80,8 @@ elseif(RUNWAIT_MSYS2)
 else()
   set(RUNWAIT_COMPILER_FLAGS "")
   set(RUNWAIT_COMPILER_LINK -Wl,-Xlink=-version:${PROJECT_VERSION_MAJOR}.${PROJECT_VERSION_MINOR})
-  set(RUNWAIT_IMPORTS ${CMAKE_BINARY_DIR}/imports/libkernel32.a)
-  add_custom_command(OUTPUT ${RUNWAIT_IMPORTS}
-    COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/imports
-    COMMAND ${RUNWAIT_DLLTOOL} -m arm64 -d ${CMAKE_SOURCE_DIR}/platform/win32/kernel32.def
-            -l ${RUNWAIT_IMPORTS}
-    DEPENDS ${CMAKE_SOURCE_DIR}/platform/win32/kernel32.def VERBATIM)
-  add_custom_target(kernel32_imports DEPENDS ${RUNWAIT_IMPORTS})
+  runwait_import_library(kernel32_imports ${CMAKE_SOURCE_DIR}/platform/win32/kernel32.def
+                         RUNWAIT_IMPORTS)
 endif()
 set(RUNWAIT_PRODUCT_FLAGS
   -Os -flto ${RUNWAIT_ARCH_FLAGS} -fomit-frame-pointer -fno-exceptions -fno-rtti

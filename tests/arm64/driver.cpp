@@ -89,17 +89,17 @@ bool Contains(const char* text, DWORD n, const char* word) {
   return false;
 }
 
-// The probe's process id once it is ready, or 0.
-DWORD ReadyProbe(const char* record) {
+// Whether the probe says that its Ctrl+C handling is in place.
+bool ProbeReady(const char* record) {
   HANDLE f = CreateFileA(record, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                          OPEN_EXISTING, 0, nullptr);
-  if (f == INVALID_HANDLE_VALUE) return 0;
+  if (f == INVALID_HANDLE_VALUE) return false;
   static char text[8192];
   DWORD n = 0;
   ReadFile(f, text, sizeof text - 1, &n, nullptr);
   CloseHandle(f);
   text[n] = 0;
-  return Contains(text, n, "ready=1") && Contains(text, n, "pid=") ? Number(text + 4) : 0;
+  return Contains(text, n, "ready=1");
 }
 
 struct Rows {
@@ -172,7 +172,7 @@ bool RunCase(const char* line, DWORD index, HANDLE results, bool lastTry) {
       // the file and types it into the terminal, whose console host makes
       // the event (neither GenerateConsoleCtrlEvent nor a remote thread
       // reaches a process under the emulated arm64 Wine).
-      for (int i = 0; i < 1200 && ReadyProbe(record) == 0; ++i) Sleep(50);
+      for (int i = 0; i < 1200 && !ProbeReady(record); ++i) Sleep(50);
       static char want[MAX_PATH + 32];
       InFolder(want, "\\ctrl-c-", long(index), ".wanted");
       HANDLE f = CreateFileA(want, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);

@@ -1,7 +1,6 @@
 // The stand-in interpreter for the arm64 tests, freestanding as runwait is
 // (there is no C++ runtime for arm64 here). It records into the file named
 // by PROBE_RECORD, one "key=value" line each:
-//   pid      its process id, so that a console event can be delivered to it
 //   cmdline  its exact command line, hex-encoded
 //   ready    written once its Ctrl+C handling is in place
 //   done     written last, after PROBE_SLEEP_MS milliseconds
@@ -27,9 +26,7 @@ int main() {
                                     FILE_ATTRIBUTE_NORMAL, nullptr)
                       : INVALID_HANDLE_VALUE;
   const char* line = GetCommandLineA();
-  Put(record, "pid=");
-  PutNumber(record, GetCurrentProcessId());
-  Put(record, "\ncmdline=");
+  Put(record, "cmdline=");
   PutHex(record, line, Length(line));
   Put(record, "\nready=1\n");
   if (GetEnv("PROBE_SLEEP_MS", value, sizeof value)) Sleep(Number(value));

@@ -1,6 +1,6 @@
 # The arm64 build's tests. GoogleTest cannot be built for arm64 here, so the
-# image is checked as a file (tools/check-image), and the behaviour under
-# Debian's arm64 Wine in an emulated Debian root (tools/check-arm64) through
+# image is checked as a file (tests/scripts/check-image), and the behaviour under
+# Debian's arm64 Wine in an emulated Debian root (tests/scripts/check-arm64) through
 # two freestanding helpers: a probe interpreter that records how it was
 # started, and a driver that starts runwait with exact raw command lines in
 # its console and reads the console back.
@@ -26,18 +26,22 @@ foreach(entry ${arm64_helpers})
 endforeach()
 
 add_test(NAME image.checks
-         COMMAND /usr/bin/python3 ${CMAKE_SOURCE_DIR}/tools/check-image $<TARGET_FILE:runwait>
+         COMMAND /usr/bin/python3 ${CMAKE_SOURCE_DIR}/tests/scripts/check-image $<TARGET_FILE:runwait>
                  arm64 14336 ${PROJECT_VERSION})
 add_test(NAME image.reproducible
-         COMMAND ${CMAKE_SOURCE_DIR}/tools/check-reproducible arm64 $<TARGET_FILE:runwait>)
+         COMMAND ${CMAKE_SOURCE_DIR}/tests/scripts/check-reproducible arm64 $<TARGET_FILE:runwait>)
 add_test(NAME package.contents
-         COMMAND ${CMAKE_SOURCE_DIR}/tools/check-package ${CMAKE_BINARY_DIR} ${RUNWAIT_PACKAGE}
+         COMMAND ${CMAKE_SOURCE_DIR}/tests/scripts/check-package ${CMAKE_BINARY_DIR} ${RUNWAIT_PACKAGE}
                  $<TARGET_FILE:runwait>)
+add_test(NAME package.signed
+         COMMAND ${CMAKE_SOURCE_DIR}/tests/scripts/check-signing ${CMAKE_BINARY_DIR} ${RUNWAIT_PACKAGE}
+                 $<TARGET_FILE:runwait> arm64)
+set_tests_properties(package.contents package.signed PROPERTIES RESOURCE_LOCK package)
 add_test(NAME wine_arm64.behaviour
-         COMMAND /usr/bin/python3 ${CMAKE_SOURCE_DIR}/tools/check-arm64 ${CMAKE_BINARY_DIR})
+         COMMAND /usr/bin/python3 ${CMAKE_SOURCE_DIR}/tests/scripts/check-arm64 ${CMAKE_BINARY_DIR})
 # A smoke run of the start-up benchmark: every start ends with 0; no time is
-# asserted (tools/check-arm64 <build> --bench 200 measures).
+# asserted (tests/scripts/check-arm64 <build> --bench 200 measures).
 add_test(NAME smoke.startup_bench
-         COMMAND /usr/bin/python3 ${CMAKE_SOURCE_DIR}/tools/check-arm64 ${CMAKE_BINARY_DIR} --bench 2)
+         COMMAND /usr/bin/python3 ${CMAKE_SOURCE_DIR}/tests/scripts/check-arm64 ${CMAKE_BINARY_DIR} --bench 2)
 set_tests_properties(wine_arm64.behaviour smoke.startup_bench PROPERTIES TIMEOUT 1800
                      RESOURCE_LOCK arm64_root)

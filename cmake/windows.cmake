@@ -26,18 +26,25 @@ if(CMAKE_SYSTEM_PROCESSOR MATCHES "^(aarch64|ARM64|arm64)$")
   set(RUNWAIT_ARCH_FLAGS "")
   set(RUNWAIT_ARCH_LINK -Wl,--high-entropy-va)
   set(RUNWAIT_ARCH arm64)
+  # No Windows before 10 runs arm64 programs, and Microsoft's linker names
+  # 6.2 at the least for them.
+  set(RUNWAIT_OS_VERSION 6 2)
 elseif(CMAKE_SIZEOF_VOID_P EQUAL 8)
   set(RUNWAIT_ENTRY mainCRTStartup)
   set(RUNWAIT_ARCH_FLAGS -fasynchronous-unwind-tables)
   set(RUNWAIT_ARCH_LINK -Wl,--high-entropy-va)
   set(RUNWAIT_ARCH win64)
+  set(RUNWAIT_OS_VERSION 6 0)
 else()
   set(RUNWAIT_ENTRY _mainCRTStartup)
   set(RUNWAIT_ARCH_FLAGS -mpreferred-stack-boundary=2 -fno-asynchronous-unwind-tables
       -fno-unwind-tables)
   set(RUNWAIT_ARCH_LINK "")
   set(RUNWAIT_ARCH win32)
+  set(RUNWAIT_OS_VERSION 6 0)
 endif()
+list(GET RUNWAIT_OS_VERSION 0 RUNWAIT_OS_MAJOR)
+list(GET RUNWAIT_OS_VERSION 1 RUNWAIT_OS_MINOR)
 # Size matters more than anything for a launcher that scripts start over
 # and over: link-time optimisation and nothing the program does not call.
 # No C runtime is a matter of the link (-nostdlib, -nostartfiles, and the
@@ -68,6 +75,12 @@ function(runwait_import_library target def out)
   add_custom_target(${target} DEPENDS ${library})
   set(${out} ${library} PARENT_SCOPE)
 endfunction()
+if(CMAKE_CXX_COMPILER_ID STREQUAL GNU)
+  set(RUNWAIT_PE_CHECKSUM OFF)
+else()
+  set(RUNWAIT_PE_CHECKSUM ON)
+  find_program(RUNWAIT_PYTHON NAMES python3 python REQUIRED)
+endif()
 if(CMAKE_CXX_COMPILER_ID STREQUAL GNU)
   set(RUNWAIT_COMPILER_FLAGS -fno-tree-loop-distribute-patterns)
   set(RUNWAIT_COMPILER_LINK -Wl,--section-alignment,4096)
@@ -100,9 +113,13 @@ target_compile_options(runwait_objects PRIVATE ${RUNWAIT_PRODUCT_FLAGS})
 # marked for ASLR (DYNAMIC_BASE), DEP (NX_COMPAT) and Terminal Server; no SEH
 # handlers exist. No time stamp, so that two builds of one commit give the
 # same bytes. Control Flow Guard cannot be had from this toolchain. The
-# headers name Windows Vista (6.0), the oldest system runwait is made for,
-# rather than the toolchain's 4.0, and the image version is the release's
-# major.minor.
+# headers name the oldest system runwait is made for, Windows Vista (6.0),
+# rather than the toolchain's 4.0; for arm64, which no Windows before 10
+# runs, 6.2, the least that Microsoft's linker writes for it. The
+# image version is the release's major.minor. The image carries its
+# checksum, as a signer writes it: GNU ld writes it, lld 14 does not, so a
+# step of the build does; removing a signature then gives back the very
+# bytes that were tested.
 function(runwait_program target resource)
   add_executable(${target} $<TARGET_OBJECTS:runwait_objects> ${resource})
   target_compile_definitions(${target} PRIVATE
@@ -115,11 +132,18 @@ function(runwait_program target resource)
     -Wl,--dynamicbase -Wl,--nxcompat -Wl,--tsaware ${RUNWAIT_ARCH_LINK} -Wl,--no-insert-timestamp
     -Wl,--major-image-version,${PROJECT_VERSION_MAJOR}
     -Wl,--minor-image-version,${PROJECT_VERSION_MINOR}
-    -Wl,--subsystem,console -Wl,--major-os-version,6 -Wl,--minor-os-version,0
-    -Wl,--major-subsystem-version,6 -Wl,--minor-subsystem-version,0)
+    -Wl,--subsystem,console
+    -Wl,--major-os-version,${RUNWAIT_OS_MAJOR} -Wl,--minor-os-version,${RUNWAIT_OS_MINOR}
+    -Wl,--major-subsystem-version,${RUNWAIT_OS_MAJOR}
+    -Wl,--minor-subsystem-version,${RUNWAIT_OS_MINOR})
   target_link_libraries(${target} PRIVATE ${RUNWAIT_IMPORTS})
   if(TARGET kernel32_imports)
     add_dependencies(${target} kernel32_imports)
+  endif()
+  if(RUNWAIT_PE_CHECKSUM)
+    add_custom_command(TARGET ${target} POST_BUILD
+      COMMAND ${RUNWAIT_PYTHON} ${CMAKE_SOURCE_DIR}/cmake/pe-checksum.py $<TARGET_FILE:${target}>
+      VERBATIM)
   endif()
 endfunction()
 
@@ -144,6 +168,12 @@ target_include_directories(runwait PRIVATE ${CMAKE_BINARY_DIR}/manifest)
 set_target_properties(runwait PROPERTIES OUTPUT_NAME runwait SUFFIX .exe)
 
 include(cmake/package.cmake)
+
+# A release build (tools/release) makes the program and its package alone.
+option(RUNWAIT_TESTS "Build the test programs and declare the tests" ON)
+if(NOT RUNWAIT_TESTS)
+  return()
+endif()
 
 # arm64 has no C++ runtime here, so no GoogleTest: its tests are the image
 # checks on the file and its behaviour under arm64 Wine in an emulated root.
@@ -181,10 +211,10 @@ else()
 endif()
 if(RUNWAIT_LINUX_CHECKS)
   add_test(NAME image.reproducible
-           COMMAND ${CMAKE_SOURCE_DIR}/tools/check-reproducible ${RUNWAIT_ARCH}
+           COMMAND ${CMAKE_SOURCE_DIR}/tests/scripts/check-reproducible ${RUNWAIT_ARCH}
                    $<TARGET_FILE:runwait>)
   add_test(NAME image.plain_build
-           COMMAND ${CMAKE_SOURCE_DIR}/tools/check-plain-build ${RUNWAIT_ARCH}
+           COMMAND ${CMAKE_SOURCE_DIR}/tests/scripts/check-plain-build ${RUNWAIT_ARCH}
                    $<TARGET_FILE:runwait>)
 endif()
 
@@ -241,10 +271,12 @@ target_link_options(console_tests PRIVATE ${RUNWAIT_TEST_LINK})
 # Each case runs in a test program of its own under Wine, so in a console of
 # its own; the list of cases is read at test time, through Wine as well.
 # Wine takes the ANSI code page from the locale: 1252, whatever the caller's.
+# A skip is told apart from a pass (tests/support/verdict.h).
 foreach(program wine_tests console_tests)
   gtest_discover_tests(${program} TEST_PREFIX "wine." DISCOVERY_MODE PRE_TEST
                        DISCOVERY_TIMEOUT 120 WORKING_DIRECTORY ${CMAKE_BINARY_DIR}
-                       PROPERTIES TIMEOUT 600 ENVIRONMENT "LC_ALL=C.UTF-8;RUNWAIT_EXPECT_ACP=1252")
+                       PROPERTIES TIMEOUT 600 SKIP_RETURN_CODE 77
+                                  ENVIRONMENT "LC_ALL=C.UTF-8;RUNWAIT_EXPECT_ACP=1252")
 endforeach()
 if(NOT RUNWAIT_LINUX_CHECKS)
   include(cmake/bench-windows.cmake OPTIONAL)
@@ -256,7 +288,7 @@ execute_process(COMMAND locale -a OUTPUT_VARIABLE RUNWAIT_LOCALES ERROR_QUIET)
 if(RUNWAIT_LOCALES MATCHES "ja_JP\\.utf8")
   add_test(NAME wine.codepage_932 COMMAND wine_tests --gtest_filter=codepage.*
            WORKING_DIRECTORY ${CMAKE_BINARY_DIR})
-  set_tests_properties(wine.codepage_932 PROPERTIES
+  set_tests_properties(wine.codepage_932 PROPERTIES SKIP_RETURN_CODE 77
                        ENVIRONMENT "LC_ALL=ja_JP.UTF-8;RUNWAIT_EXPECT_ACP=932" TIMEOUT 600)
 else()
   message(STATUS "runwait: no ja_JP.UTF-8 locale; the code page 932 cases are left out")
@@ -264,28 +296,34 @@ endif()
 
 # tools/run as a newcomer uses it; it builds the 64-bit program for one row.
 if(RUNWAIT_ARCH STREQUAL win32)
-  add_test(NAME tools.run COMMAND ${CMAKE_SOURCE_DIR}/tools/check-run)
+  add_test(NAME tools.run COMMAND ${CMAKE_SOURCE_DIR}/tests/scripts/check-run)
   set_tests_properties(tools.run PROPERTIES TIMEOUT 1200)
 endif()
 
 add_test(NAME package.contents
-         COMMAND ${CMAKE_SOURCE_DIR}/tools/check-package ${CMAKE_BINARY_DIR} ${RUNWAIT_PACKAGE}
+         COMMAND ${CMAKE_SOURCE_DIR}/tests/scripts/check-package ${CMAKE_BINARY_DIR} ${RUNWAIT_PACKAGE}
                  $<TARGET_FILE:runwait>)
 # A package signed as a releaser with a certificate would, with a throwaway
 # one; both checks make the one package file, so never at once.
 add_test(NAME package.signed
-         COMMAND ${CMAKE_SOURCE_DIR}/tools/check-signing ${CMAKE_BINARY_DIR} ${RUNWAIT_PACKAGE}
+         COMMAND ${CMAKE_SOURCE_DIR}/tests/scripts/check-signing ${CMAKE_BINARY_DIR} ${RUNWAIT_PACKAGE}
                  $<TARGET_FILE:runwait>)
 set_tests_properties(package.contents package.signed PROPERTIES RESOURCE_LOCK package)
 
+# A test program started as ctest starts it on Windows, in a console of its
+# own: its report reaches standard output. Only the windowed legs run it.
+add_test(NAME window.report_reaches_standard_output
+         COMMAND ${CMAKE_SOURCE_DIR}/tests/scripts/check-window-report $<TARGET_FILE:wine_tests>
+         WORKING_DIRECTORY ${CMAKE_BINARY_DIR})
+
 # The suite's own guards: a start that never happened fails its case in
-# words, and only Wine's own failure is tried again; tools/wine-in-pty never
+# words, and only Wine's own failure is tried again; tools/lib/wine-in-pty never
 # passes a program that Wine did not create.
 add_test(NAME harness.planted_start_failures
-         COMMAND /usr/bin/python3 ${CMAKE_SOURCE_DIR}/tools/check-harness-fault ${CMAKE_BINARY_DIR})
+         COMMAND /usr/bin/python3 ${CMAKE_SOURCE_DIR}/tests/scripts/check-harness-fault ${CMAKE_BINARY_DIR})
 set_tests_properties(harness.planted_start_failures PROPERTIES TIMEOUT 900)
 if(RUNWAIT_ARCH STREQUAL win32)
-  add_test(NAME tools.wine_in_pty COMMAND ${CMAKE_SOURCE_DIR}/tools/check-wine-in-pty)
+  add_test(NAME tools.wine_in_pty COMMAND ${CMAKE_SOURCE_DIR}/tests/scripts/check-wine-in-pty)
 endif()
 
 # The 32-bit test programs start the 64-bit runwait too, as a 32-bit caller
@@ -308,7 +346,7 @@ if(RUNWAIT_ARCH STREQUAL win32)
     add_test(NAME wine.from_32_bit.runwait64
              COMMAND wine_tests --gtest_filter=process.*:channels.*:unicode.*:ctrl.ctrl_c*:faults.*
              WORKING_DIRECTORY ${CMAKE_BINARY_DIR})
-    set_tests_properties(wine.from_32_bit.runwait64 PROPERTIES
+    set_tests_properties(wine.from_32_bit.runwait64 PROPERTIES SKIP_RETURN_CODE 77
                          ENVIRONMENT "RUNWAIT_EXE=${x64exe};LC_ALL=C.UTF-8" TIMEOUT 600)
   endif()
 endif()

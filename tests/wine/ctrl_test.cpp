@@ -49,7 +49,7 @@ TEST(ctrl, ctrl_c_is_the_interpreters_and_runwait_waits_for_it) {
 namespace {
 
 // What Wine itself said on its standard error, which runwait shares with
-// this program: the file that tools/wine-in-pty names.
+// this program: the file that tools/lib/wine-in-pty names.
 std::string WineSaid() {
   char path[MAX_PATH];
   DWORD n = GetEnvironmentVariableA("RUNWAIT_WINE_STDERR", path, sizeof path);
@@ -68,9 +68,16 @@ std::string DefaultHandlingLine(DWORD pid, DWORD event) {
 // probe as its interpreter: which ones runwait waits on, which end it by its
 // own hand, and which it leaves to the system's default handling. Wine's
 // default handling says so on standard error, when its console fixmes are on.
+//
+// Only Wine says so: on Windows itself the case skips (a declared skip of
+// the Windows jobs); under Wine, a run without Wine's standard error
+// (RUNWAIT_WINE_STDERR, from tools/lib/wine-in-pty) cannot tell the default
+// handling from runwait's own, and fails.
 TEST(ctrl, each_event_delivered_to_runwait) {
-  if (std::getenv("RUNWAIT_WINE_STDERR") == nullptr)
-    GTEST_SKIP() << "needs Wine's standard error, as tools/wine-in-pty gives it";
+  const bool wine = GetProcAddress(GetModuleHandleA("ntdll.dll"), "wine_get_version") != nullptr;
+  if (!wine) GTEST_SKIP() << "on Windows: the system's default handling is seen only under Wine";
+  ASSERT_NE(std::getenv("RUNWAIT_WINE_STDERR"), nullptr)
+      << "needs Wine's standard error, named in RUNWAIT_WINE_STDERR as tools/lib/wine-in-pty gives it";
   enum Fate { kWaitsOn, kEndsItself, kDefaultHandling };
   const struct {
     const char* name;

@@ -7,17 +7,28 @@
 #include "tests/wine/launch.h"
 
 // The test program is built for the same machine as the runwait.exe beside
-// it, and checks that one.
-#ifdef _WIN64
+// it, and checks that one. arm64 comes first: clang defines _WIN64 for it
+// too. No Windows before 10 runs arm64 programs; their headers name 6.2.
+#if defined(_M_ARM64) || defined(__aarch64__)
+#define RUNWAIT_TEST_ARM64 1
+const size_t kBudget = 14336;
+const WORD kMachine = IMAGE_FILE_MACHINE_ARM64;
+const WORD kMagic = IMAGE_NT_OPTIONAL_HDR64_MAGIC;
+const char kManifestArch[] = "arm64";
+const WORD kOldestWindows[] = {6, 2};
+#elif defined(_WIN64)
+#define RUNWAIT_TEST_X64 1
 const size_t kBudget = 12288;
 const WORD kMachine = IMAGE_FILE_MACHINE_AMD64;
 const WORD kMagic = IMAGE_NT_OPTIONAL_HDR64_MAGIC;
 const char kManifestArch[] = "amd64";
+const WORD kOldestWindows[] = {6, 0};
 #else
 const size_t kBudget = 10752;
 const WORD kMachine = IMAGE_FILE_MACHINE_I386;
 const WORD kMagic = IMAGE_NT_OPTIONAL_HDR32_MAGIC;
 const char kManifestArch[] = "x86";
+const WORD kOldestWindows[] = {6, 0};
 #endif
 
 namespace {
@@ -49,6 +60,19 @@ std::string VersionString(const std::string& key) {
   if (!VerQueryValueA(data.data(), path.c_str(), reinterpret_cast<void**>(&value), &length))
     return "<missing>";
   return std::string(value, length && value[length - 1] == 0 ? length - 1 : length);
+}
+
+// The release's version, "1.3.1", as its numbers.
+std::vector<WORD> ReleaseNumbers() {
+  std::vector<WORD> numbers;
+  std::string version = RUNWAIT_VERSION;
+  for (size_t at = 0; at <= version.size();) {
+    size_t dot = version.find('.', at);
+    if (dot == std::string::npos) dot = version.size();
+    numbers.push_back(WORD(std::stoi(version.substr(at, dot - at))));
+    at = dot + 1;
+  }
+  return numbers;
 }
 
 VS_FIXEDFILEINFO FixedVersion() {
@@ -139,6 +163,15 @@ TEST(image, carries_its_version) {
   EXPECT_EQ(fixed.dwSignature, DWORD(0xFEEF04BD));
   EXPECT_EQ(fixed.dwFileFlagsMask, DWORD(VS_FFI_FILEFLAGSMASK));
   EXPECT_EQ(fixed.dwFileFlags, DWORD(0));
+  // The numbers Windows compares (an installer deciding whether a file is
+  // newer) are the release's too, the fourth part 0.
+  std::vector<WORD> release = ReleaseNumbers();
+  ASSERT_EQ(release.size(), size_t(3));
+  const DWORD high = MAKELONG(release[1], release[0]), low = MAKELONG(0, release[2]);
+  EXPECT_EQ(fixed.dwFileVersionMS, high);
+  EXPECT_EQ(fixed.dwFileVersionLS, low);
+  EXPECT_EQ(fixed.dwProductVersionMS, high);
+  EXPECT_EQ(fixed.dwProductVersionLS, low);
 }
 
 // Mandatory ASLR needs the relocations and DYNAMIC_BASE; the time stamp is
@@ -160,7 +193,9 @@ TEST(image, is_hardened_and_carries_no_time_stamp) {
     WORD flag;
   } flags[] = {{"DYNAMIC_BASE", IMAGE_DLLCHARACTERISTICS_DYNAMIC_BASE},
                {"NX_COMPAT", IMAGE_DLLCHARACTERISTICS_NX_COMPAT},
+#ifndef RUNWAIT_TEST_ARM64  // lld marks no arm64 image NO_SEH
                {"NO_SEH", IMAGE_DLLCHARACTERISTICS_NO_SEH},
+#endif
                {"TERMINAL_SERVER_AWARE", IMAGE_DLLCHARACTERISTICS_TERMINAL_SERVER_AWARE},
 #ifdef _WIN64
                {"HIGH_ENTROPY_VA", IMAGE_DLLCHARACTERISTICS_HIGH_ENTROPY_VA},
@@ -172,18 +207,17 @@ TEST(image, is_hardened_and_carries_no_time_stamp) {
   }
   EXPECT_EQ(opt.Subsystem, WORD(IMAGE_SUBSYSTEM_WINDOWS_CUI));
   // The release's major.minor.
-  std::string version = RUNWAIT_VERSION;
-  size_t dot = version.find('.');
-  EXPECT_EQ(opt.MajorImageVersion, WORD(std::stoi(version.substr(0, dot))));
-  EXPECT_EQ(opt.MinorImageVersion, WORD(std::stoi(version.substr(dot + 1))));
-  // Windows Vista, the oldest system runwait is made for.
-  EXPECT_EQ(opt.MajorOperatingSystemVersion, WORD(6));
-  EXPECT_EQ(opt.MinorOperatingSystemVersion, WORD(0));
-  EXPECT_EQ(opt.MajorSubsystemVersion, WORD(6));
-  EXPECT_EQ(opt.MinorSubsystemVersion, WORD(0));
+  std::vector<WORD> release = ReleaseNumbers();
+  EXPECT_EQ(opt.MajorImageVersion, release[0]);
+  EXPECT_EQ(opt.MinorImageVersion, release[1]);
+  // The oldest system runwait is made for on this machine.
+  EXPECT_EQ(opt.MajorOperatingSystemVersion, kOldestWindows[0]);
+  EXPECT_EQ(opt.MinorOperatingSystemVersion, kOldestWindows[1]);
+  EXPECT_EQ(opt.MajorSubsystemVersion, kOldestWindows[0]);
+  EXPECT_EQ(opt.MinorSubsystemVersion, kOldestWindows[1]);
 }
 
-#ifdef _WIN64
+#ifdef RUNWAIT_TEST_X64
 namespace {
 
 struct Image {

@@ -4,12 +4,14 @@
 // RUNWAIT_TEST_LOG: the list of cases, for discovery, and the results.
 // With no terminal (RUNWAIT_CONSOLE_HOST=window, as ctest runs a program on
 // Windows), a run of cases starts the program again in a console of its
-// own, CREATE_NEW_CONSOLE, as a program gets one on Windows, and ends with
-// its exit code; the listing needs no console.
+// own, CREATE_NEW_CONSOLE, as a program gets one on Windows, copies its
+// report to standard output and ends with its exit code; the listing needs
+// no console.
 #include <windows.h>
 
 #include <gtest/gtest.h>
 
+#include "tests/support/verdict.h"
 #include "tests/wine/start.h"
 
 #include <cstdio>
@@ -45,6 +47,10 @@ void ListTests(FILE* log) {
 class LogPrinter : public testing::EmptyTestEventListener {
  public:
   explicit LogPrinter(FILE* log) : log_(log) {}
+  void OnTestIterationStart(const testing::UnitTest& u, int) override {
+    std::fprintf(log_, "[==========] %d cases selected\n", u.test_to_run_count());
+    std::fflush(log_);
+  }
   void OnTestStart(const testing::TestInfo& t) override {
     std::fprintf(log_, "[ RUN      ] %s.%s\n", t.test_suite_name(), t.name());
     std::fflush(log_);
@@ -77,10 +83,47 @@ bool Flagged(const char* name, const char* value) {
   return set != nullptr && std::strcmp(set, value) == 0;
 }
 
+// Whether a report ended with its closing line ("N passed, N failed, N
+// skipped", or the word that no case was selected): a test program that
+// ends before it tested less than it was asked to, whatever its exit code.
+bool ReportClosed(const std::string& report) {
+  return report.find(" failed, ") != std::string::npos ||
+         report.find("no case selected") != std::string::npos;
+}
+
+// What the file has gained since it was last read, onto standard output.
+void CopyNewText(HANDLE file, std::string* copied) {
+  char chunk[4096];
+  DWORD got = 0;
+  while (file != INVALID_HANDLE_VALUE && ReadFile(file, chunk, sizeof chunk, &got, nullptr) &&
+         got > 0) {
+    std::fwrite(chunk, 1, got, stdout);
+    copied->append(chunk, got);
+  }
+  std::fflush(stdout);
+}
+
+// A new file for the report of a program in a console of its own, named in
+// RUNWAIT_TEST_LOG for it; empty where the caller asked for a report file
+// already (tools/lib/wine-in-pty shows that one itself).
+std::string ReportFileForChild() {
+  if (GetEnvironmentVariableA("RUNWAIT_TEST_LOG", nullptr, 0) > 0) return std::string();
+  char folder[MAX_PATH], name[MAX_PATH];
+  DWORD n = GetTempPathA(sizeof folder, folder);
+  if (n == 0 || n >= sizeof folder || GetTempFileNameA(folder, "rwt", 0, name) == 0)
+    return std::string();
+  SetEnvironmentVariableA("RUNWAIT_TEST_LOG", name);
+  return name;
+}
+
 // This program again, with its own command line, in a new console; its exit
-// code, or 125 when Wine never created it.
+// code, or 125 when Wine never created it. Nothing it prints leaves that
+// console, so it writes its report to a file that is copied to standard
+// output as it grows (ctest on Windows reads only that), and a report that
+// never reaches its closing line fails the run.
 int InConsoleOfItsOwn() {
   SetEnvironmentVariableA("RUNWAIT_CONSOLE_OF_ITS_OWN", "1");
+  const std::string report = ReportFileForChild();
   STARTUPINFOW si = {};
   si.cb = sizeof si;
   PROCESS_INFORMATION pi;
@@ -95,13 +138,27 @@ int InConsoleOfItsOwn() {
   if (!started) {
     std::fprintf(stderr, "the test program in a console of its own never started: error %lu\n",
                  GetLastError());
+    if (!report.empty()) DeleteFileA(report.c_str());
     return 125;
   }
-  WaitForSingleObject(pi.hProcess, INFINITE);
+  HANDLE file = report.empty() ? INVALID_HANDLE_VALUE
+                               : CreateFileA(report.c_str(), GENERIC_READ,
+                                             FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                             nullptr, OPEN_EXISTING, 0, nullptr);
+  std::string copied;
+  while (WaitForSingleObject(pi.hProcess, 200) == WAIT_TIMEOUT) CopyNewText(file, &copied);
+  CopyNewText(file, &copied);
   DWORD code = 125;
   GetExitCodeProcess(pi.hProcess, &code);
   CloseHandle(pi.hProcess);
   CloseHandle(pi.hThread);
+  if (report.empty()) return static_cast<int>(code);
+  if (file != INVALID_HANDLE_VALUE) CloseHandle(file);
+  DeleteFileA(report.c_str());
+  if (!ReportClosed(copied)) {
+    std::printf("the test program ended (exit code %lu) before its report's closing line\n", code);
+    return code != 0 ? static_cast<int>(code) : 1;
+  }
   return static_cast<int>(code);
 }
 
@@ -114,8 +171,9 @@ int main(int argc, char** argv) {
   if (Flagged("RUNWAIT_CONSOLE_HOST", "window") && !Flagged("RUNWAIT_CONSOLE_OF_ITS_OWN", "1") &&
       !GTEST_FLAG_GET(list_tests))
     return InConsoleOfItsOwn();
-  const char* path = std::getenv("RUNWAIT_TEST_LOG");
-  FILE* log = path != nullptr && *path != 0 ? std::fopen(path, "a") : nullptr;
+  char path[MAX_PATH];
+  DWORD n = GetEnvironmentVariableA("RUNWAIT_TEST_LOG", path, sizeof path);
+  FILE* log = n > 0 && n < sizeof path ? std::fopen(path, "a") : nullptr;
   if (log != nullptr) {
     if (GTEST_FLAG_GET(list_tests)) {
       ListTests(log);
@@ -127,5 +185,7 @@ int main(int argc, char** argv) {
     listeners.Append(new LogPrinter(log));
     report = log;
   }
-  return RUN_ALL_TESTS();
+  verdict::SkipReasons* skips = verdict::Watch();
+  int rc = RUN_ALL_TESTS();
+  return verdict::ExitCode(rc, *skips, report != nullptr ? report : stdout);
 }

@@ -9,7 +9,7 @@
 //
 // RUNWAIT_HARNESS_FAULT=start-<code> plants a failure: every start then fails
 // with that code without being tried, and is noted, so that the guards above
-// can be seen to hold (tools/check-harness-fault).
+// can be seen to hold (tests/scripts/check-harness-fault).
 #pragma once
 
 #include <windows.h>

@@ -1,0 +1,99 @@
+// Checks the GitHub Actions workflows against what is known of the actions
+// and runners they use (tests/workflow/actions.json), which no linter here
+// knows: every action pinned to the commit of a known release, with that
+// release in a comment; every with: key one of its inputs; every runner
+// label a current one; every shell a known one; every run: script that a
+// POSIX shell runs free of syntax errors (bash -n, with each ${{ }} as a
+// word).
+//
+//   node tests/scripts/check-workflow-facts.mjs <yaml package folder> <facts.json> <workflow> ...
+//
+//   uses: / with: / runs-on: / shell: / run:                  result
+//   owner/action@<known commit> # <its version>, known keys     ok
+//   owner/action@v1, or another commit, or no comment          "not pinned ..."
+//   a key the action does not take                              "takes no input ..."
+//   windows-2019                                                "not a current runner"
+//   msys3 {0}                                                   "no shell ..."
+//   a script with an unclosed if                                "bash -n: ..."
+import { readFileSync } from "node:fs";
+import { spawnSync } from "node:child_process";
+import { createRequire } from "node:module";
+import { pathToFileURL } from "node:url";
+
+const [folder, factsFile, ...files] = process.argv.slice(2);
+const require = createRequire(pathToFileURL(folder + "/"));
+const YAML = require("yaml");
+const facts = JSON.parse(readFileSync(factsFile, "utf8"));
+const POSIX = ["bash", "sh", "msys2 {0}"];
+
+let faults = 0;
+let checked = 0;
+function fault(file, where, what) {
+  console.log(`${file}: ${where}: ${what}`);
+  faults += 1;
+}
+
+// runs-on as labels: a matrix expression stands for each value it can take.
+function runnerLabels(job) {
+  const runsOn = job["runs-on"];
+  const found = [];
+  for (const label of [].concat(runsOn ?? [])) {
+    const m = /^\$\{\{\s*matrix\.([\w-]+)\s*\}\}$/.exec(String(label));
+    if (!m) {
+      found.push(String(label));
+      continue;
+    }
+    const matrix = job.strategy?.matrix ?? {};
+    for (const row of matrix.include ?? []) if (row[m[1]] !== undefined) found.push(String(row[m[1]]));
+    for (const value of [].concat(matrix[m[1]] ?? [])) found.push(String(value));
+  }
+  return found;
+}
+
+function checkUses(file, where, uses, withKeys, comment) {
+  const [name, ref] = uses.split("@");
+  const action = facts.actions[name];
+  if (!action) return fault(file, where, `${uses}: an action of which nothing is known`);
+  if (ref !== action.commit || comment !== action.version)
+    return fault(file, where, `${uses}${comment ? " # " + comment : ""}: not pinned to ` +
+                 `${action.commit} # ${action.version}`);
+  for (const key of withKeys)
+    if (!action.inputs.includes(key)) fault(file, where, `${name} takes no input ${key}`);
+}
+
+function checkScript(file, where, script) {
+  const plain = script.replace(/\$\{\{[^}]*\}\}/g, "X");
+  const said = spawnSync("bash", ["-n"], { input: plain, encoding: "utf8" });
+  if (said.status !== 0) fault(file, where, `bash -n: ${said.stderr.trim().split("\n")[0]}`);
+}
+
+for (const file of files) {
+  const text = readFileSync(file, "utf8");
+  // The release comment is not part of the YAML, so uses: lines are read as
+  // text: the comments of each action, in the order its steps come.
+  const comments = new Map();
+  for (const line of text.split("\n")) {
+    const m = /uses:\s*(\S+)\s*(?:#\s*(\S+))?/.exec(line);
+    if (m) comments.set(m[1], [...(comments.get(m[1]) ?? []), m[2]]);
+  }
+  const workflow = YAML.parse(text);
+  for (const [id, job] of Object.entries(workflow.jobs ?? {})) {
+    for (const label of runnerLabels(job)) {
+      if (!facts.runners.includes(label)) fault(file, `job ${id}`, `runs-on ${label}: not a current runner`);
+    }
+    const jobShell = job.defaults?.run?.shell ?? workflow.defaults?.run?.shell;
+    const windows = runnerLabels(job).every((label) => label.startsWith("windows"));
+    (job.steps ?? []).forEach((step, n) => {
+      const where = `job ${id}, step ${n + 1}`;
+      checked += 1;
+      if (step.uses) checkUses(file, where, step.uses, Object.keys(step.with ?? {}), (comments.get(step.uses) ?? []).shift());
+      if (step.run === undefined) return;
+      const shell = step.shell ?? jobShell ?? (windows ? "pwsh" : "bash");
+      if (!facts.shells.includes(shell)) return fault(file, where, `no shell ${shell}`);
+      if (POSIX.includes(shell)) checkScript(file, where, String(step.run));
+    });
+  }
+}
+console.log(faults === 0 ? `workflow facts: ${files.length} workflow(s), ${checked} steps, nothing to say`
+                         : `workflow facts: ${faults} problem(s)`);
+process.exit(faults === 0 && checked > 0 ? 0 : 1);

@@ -28,6 +28,11 @@ endforeach()
 add_test(NAME image.checks
          COMMAND /usr/bin/python3 ${CMAKE_SOURCE_DIR}/tests/scripts/check-image $<TARGET_FILE:runwait>
                  arm64 14336 ${PROJECT_VERSION})
+add_test(NAME checks.image_refuses_each_fault
+         COMMAND /usr/bin/python3 ${CMAKE_SOURCE_DIR}/tests/scripts/check-image-faults
+                 $<TARGET_FILE:runwait> 14336 ${PROJECT_VERSION})
+add_test(NAME image.machine_from_the_compiler
+         COMMAND ${CMAKE_SOURCE_DIR}/tests/scripts/check-architecture)
 add_test(NAME image.reproducible
          COMMAND ${CMAKE_SOURCE_DIR}/tests/scripts/check-reproducible arm64 $<TARGET_FILE:runwait>)
 add_test(NAME package.contents
@@ -43,5 +48,7 @@ add_test(NAME wine_arm64.behaviour
 # asserted (tests/scripts/check-arm64 <build> --bench 200 measures).
 add_test(NAME smoke.startup_bench
          COMMAND /usr/bin/python3 ${CMAKE_SOURCE_DIR}/tests/scripts/check-arm64 ${CMAKE_BINARY_DIR} --bench 2)
-set_tests_properties(wine_arm64.behaviour smoke.startup_bench PROPERTIES TIMEOUT 1800
-                     RESOURCE_LOCK arm64_root)
+add_test(NAME checks.arm64_refuses_a_driver_without_results
+         COMMAND ${CMAKE_SOURCE_DIR}/tests/scripts/check-arm64-faults ${CMAKE_BINARY_DIR})
+set_tests_properties(wine_arm64.behaviour smoke.startup_bench checks.arm64_refuses_a_driver_without_results
+                     PROPERTIES TIMEOUT 1800 RESOURCE_LOCK arm64_root)

@@ -6,4 +6,6 @@ if(benchmark_FOUND AND NOT RUNWAIT_SANITIZE)
   target_link_libraries(core_bench PRIVATE runwait_core benchmark::benchmark)
   # A smoke run: each benchmark's answer is checked once; no time is asserted.
   add_test(NAME smoke.core_bench COMMAND core_bench --benchmark_min_time=0.001)
+elseif(NOT RUNWAIT_SANITIZE)
+  runwait_left_out(smoke.core_bench "no Google Benchmark (libbenchmark-dev; tools/setup installs it)")
 endif()

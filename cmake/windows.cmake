@@ -21,7 +21,12 @@ endforeach()
 # compiler's default, or a flag added after it, would drop them (the image
 # test of unwind data fails then too). arm64 has no underscore either, and
 # clang makes its packed unwind data by default.
-if(CMAKE_SYSTEM_PROCESSOR MATCHES "^(aarch64|ARM64|arm64)$")
+# The machine is the compiler's target, asked of the compiler itself: the
+# host's CMAKE_SYSTEM_PROCESSOR may name another one (MSYS2 on Windows on
+# ARM runs an emulated x86-64 layer that may say AMD64).
+include(CheckSymbolExists)
+check_symbol_exists(__aarch64__ "" RUNWAIT_TARGET_ARM64)
+if(RUNWAIT_TARGET_ARM64)
   set(RUNWAIT_ENTRY mainCRTStartup)
   set(RUNWAIT_ARCH_FLAGS "")
   set(RUNWAIT_ARCH_LINK -Wl,--high-entropy-va)
@@ -191,11 +196,17 @@ if(RUNWAIT_MSYS2)
   find_package(GTest QUIET)
 endif()
 if(NOT GTest_FOUND AND NOT EXISTS ${RUNWAIT_GTEST_SOURCE}/CMakeLists.txt)
-  message(STATUS "runwait: no GoogleTest sources in ${RUNWAIT_GTEST_SOURCE}; the tests are left out")
+  # On a Windows runner a job with no tests would pass empty.
+  if(RUNWAIT_MSYS2)
+    message(FATAL_ERROR "runwait: no GoogleTest for ${RUNWAIT_MSYS2} (pacman: the gtest package of "
+                        "this environment); a test run would test nothing")
+  endif()
+  runwait_left_out("every test of this build"
+                   "no GoogleTest sources in ${RUNWAIT_GTEST_SOURCE} (tools/setup installs them)")
   return()
 endif()
 if(CMAKE_CROSSCOMPILING AND NOT CMAKE_CROSSCOMPILING_EMULATOR)
-  message(STATUS "runwait: no emulator to run Windows programs on; the tests are left out")
+  runwait_left_out("every test of this build" "no emulator to run Windows programs on")
   return()
 endif()
 
@@ -203,9 +214,10 @@ endif()
 # directly; the checks that need Linux are left out there.
 if(RUNWAIT_MSYS2)
   set(RUNWAIT_LINUX_CHECKS OFF)
-  message(STATUS "runwait: MSYS2 ${RUNWAIT_MSYS2}: the Linux-only checks (reproducible bytes against "
-                 "Debian's toolchain, the plain build, the package and its signing, tools/run, the "
-                 "suite's guards, code page 932 and the 64-bit program from the 32-bit tests) are left out")
+  runwait_left_out("the Linux-only checks (reproducible bytes against Debian's toolchain, the "
+                   "plain build, the package and its signing, tools/run, the suite's guards, code "
+                   "page 932, the 64-bit program from the 32-bit tests)"
+                   "MSYS2 ${RUNWAIT_MSYS2} builds on Windows itself")
 else()
   set(RUNWAIT_LINUX_CHECKS ON)
 endif()
@@ -291,7 +303,8 @@ if(RUNWAIT_LOCALES MATCHES "ja_JP\\.utf8")
   set_tests_properties(wine.codepage_932 PROPERTIES SKIP_RETURN_CODE 77
                        ENVIRONMENT "LC_ALL=ja_JP.UTF-8;RUNWAIT_EXPECT_ACP=932" TIMEOUT 600)
 else()
-  message(STATUS "runwait: no ja_JP.UTF-8 locale; the code page 932 cases are left out")
+  runwait_left_out(wine.codepage_932 "no ja_JP.UTF-8 locale, which Wine takes code page 932 from "
+                   "(tools/setup makes it)")
 endif()
 
 # tools/run as a newcomer uses it; it builds the 64-bit program for one row.
@@ -308,7 +321,16 @@ add_test(NAME package.contents
 add_test(NAME package.signed
          COMMAND ${CMAKE_SOURCE_DIR}/tests/scripts/check-signing ${CMAKE_BINARY_DIR} ${RUNWAIT_PACKAGE}
                  $<TARGET_FILE:runwait>)
-set_tests_properties(package.contents package.signed PROPERTIES RESOURCE_LOCK package)
+# Each check script above, fed the wrong input it is there to catch.
+if(RUNWAIT_ARCH STREQUAL win32)
+  add_test(NAME checks.each_refuses_its_fault
+           COMMAND ${CMAKE_SOURCE_DIR}/tests/scripts/check-the-checks ${CMAKE_BINARY_DIR}
+                   ${RUNWAIT_ARCH} ${RUNWAIT_PACKAGE} $<TARGET_FILE:runwait>)
+  set_tests_properties(checks.each_refuses_its_fault PROPERTIES TIMEOUT 900)
+  set(package_users checks.each_refuses_its_fault)
+endif()
+set_tests_properties(package.contents package.signed ${package_users} PROPERTIES
+                     RESOURCE_LOCK package)
 
 # A test program started as ctest starts it on Windows, in a console of its
 # own: its report reaches standard output. Only the windowed legs run it.
@@ -348,6 +370,9 @@ if(RUNWAIT_ARCH STREQUAL win32)
              WORKING_DIRECTORY ${CMAKE_BINARY_DIR})
     set_tests_properties(wine.from_32_bit.runwait64 PROPERTIES SKIP_RETURN_CODE 77
                          ENVIRONMENT "RUNWAIT_EXE=${x64exe};LC_ALL=C.UTF-8" TIMEOUT 600)
+  else()
+    runwait_left_out(wine.from_32_bit.runwait64
+                     "no x86_64-w64-mingw32-g++-posix to build the 64-bit program with")
   endif()
 endif()
 

@@ -75,6 +75,17 @@ else()
                    "no npm, which brings the linters (tools/setup installs it)")
 endif()
 
+# No relative link of the README or docs/ points at nothing, and the check
+# says so of one that does.
+add_test(NAME docs.links COMMAND /usr/bin/python3 ${CMAKE_SOURCE_DIR}/tests/scripts/check-links
+                                 ${CMAKE_SOURCE_DIR})
+add_test(NAME checks.links_refuse_a_broken_one
+         COMMAND /usr/bin/python3 ${CMAKE_SOURCE_DIR}/tests/scripts/check-links ${CMAKE_SOURCE_DIR}
+                 ${CMAKE_SOURCE_DIR}/tests/fixtures/broken-links.md)
+set_tests_properties(checks.links_refuse_a_broken_one PROPERTIES
+                     PASS_REGULAR_EXPRESSION "broken-links.md:4: nothing-here.md points at nothing"
+                     FAIL_REGULAR_EXPRESSION "skips.xml points at nothing")
+
 # The suite's own scripts and verdicts, fed what they are for.
 add_test(NAME checks.copy_tree COMMAND ${CMAKE_SOURCE_DIR}/tests/scripts/check-copy-tree)
 add_executable(verdict_fixture tests/host/verdict_fixture.cpp tests/host/main.cpp)

@@ -326,7 +326,8 @@ if(RUNWAIT_ARCH STREQUAL win32)
   add_test(NAME checks.each_refuses_its_fault
            COMMAND ${CMAKE_SOURCE_DIR}/tests/scripts/check-the-checks ${CMAKE_BINARY_DIR}
                    ${RUNWAIT_ARCH} ${RUNWAIT_PACKAGE} $<TARGET_FILE:runwait>)
-  set_tests_properties(checks.each_refuses_its_fault PROPERTIES TIMEOUT 900)
+  # Its builds would load the machine under the Wine cases: it runs alone.
+  set_tests_properties(checks.each_refuses_its_fault PROPERTIES TIMEOUT 900 RUN_SERIAL ON)
   set(package_users checks.each_refuses_its_fault)
 endif()
 set_tests_properties(package.contents package.signed ${package_users} PROPERTIES

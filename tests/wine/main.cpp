@@ -59,6 +59,9 @@ class LogPrinter : public testing::EmptyTestEventListener {
     if (r.type() == testing::TestPartResult::kSuccess) return;
     std::fprintf(log_, "%s:%d: %s\n%s\n", r.file_name() ? r.file_name() : "?", r.line_number(),
                  r.type() == testing::TestPartResult::kSkip ? "Skipped" : "Failure", r.message());
+    // At once: a case that is killed later, at its time limit, has still
+    // told what went wrong before.
+    std::fflush(log_);
   }
   void OnTestEnd(const testing::TestInfo& t) override {
     const char* verdict = t.result()->Skipped() ? "[  SKIPPED ]"

@@ -87,6 +87,7 @@ set_tests_properties(checks.links_refuse_a_broken_one PROPERTIES
                      FAIL_REGULAR_EXPRESSION "skips.xml points at nothing")
 
 # The suite's own scripts and verdicts, fed what they are for.
+add_test(NAME checks.setup_installs_what_is_asked COMMAND ${CMAKE_SOURCE_DIR}/tests/scripts/check-setup)
 add_test(NAME checks.copy_tree COMMAND ${CMAKE_SOURCE_DIR}/tests/scripts/check-copy-tree)
 add_executable(verdict_fixture tests/host/verdict_fixture.cpp tests/host/main.cpp)
 target_include_directories(verdict_fixture PRIVATE ${CMAKE_SOURCE_DIR})

@@ -48,14 +48,14 @@ const LEFT = {
   host: { reports: ["host/junit.xml"], prefixes: [] },
   sanitize: { reports: ["sanitize/junit.xml"], prefixes: [] },
   fuzz: { reports: ["fuzz/junit.xml"], prefixes: [] },
-  win32: { reports: ["win32/junit.xml"], prefixes: HOST_PREFIXES },
-  win64: { reports: ["win64/junit.xml"], prefixes: HOST_PREFIXES },
+  win32: { reports: ["win32/junit.xml"], prefixes: ["wineprefix"] },
+  win64: { reports: ["win64/junit.xml"], prefixes: ["wineprefix"] },
   "win32-window": { reports: ["win32/junit-window.xml"], prefixes: HOST_PREFIXES },
   "win64-window": { reports: ["win64/junit-window.xml"], prefixes: HOST_PREFIXES },
   arm64: { reports: ["arm64/junit.xml"], prefixes: ["bookworm-arm64/wineprefix"] },
   debian13: {
     reports: ["trixie/win32/junit.xml", "trixie/win64/junit.xml"],
-    prefixes: ["trixie/wineprefix", "trixie/wineprefix-window"],
+    prefixes: ["trixie/wineprefix"],
   },
 };
 const RELEASE = ["release/runwait-0.0.0-win32.zip", "release/runwait-0.0.0-win64.zip",
@@ -78,8 +78,10 @@ function layout(root, scripts) {
         }
       }
       if (/(?:^|\s)tools\/release\s/.test(line) && !line.includes("--check-tag")) {
+        // tools/release makes no prefix; one left by an earlier command
+        // must not be walked all the same.
         RELEASE.forEach((r) => reports.add(r));
-        HOST_PREFIXES.forEach((p) => prefixes.add(p));
+        prefixes.add("wineprefix");
       }
     }
   }

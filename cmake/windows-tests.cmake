@@ -99,6 +99,11 @@ target_compile_definitions(wine_tests PRIVATE RUNWAIT_VERSION="${PROJECT_VERSION
 target_link_options(wine_tests PRIVATE ${RUNWAIT_TEST_LINK})
 add_dependencies(wine_tests runwait runwait_ansi probe)
 
+# Not a test of its own: the guards' checks below feed it to the harness.
+add_executable(cut_short_tests tests/wine/main.cpp tests/wine/start.cpp tests/wine/cut_short_test.cpp)
+target_link_libraries(cut_short_tests PRIVATE runwait_core gtest)
+target_link_options(cut_short_tests PRIVATE ${RUNWAIT_TEST_LINK})
+
 add_executable(console_tests tests/wine/main.cpp tests/wine/start.cpp tests/wine/console_main.cpp
   tests/cases/console_cases.cpp)
 target_link_libraries(console_tests PRIVATE runwait_core gtest)
@@ -161,6 +166,7 @@ set_tests_properties(package.contents package.signed ${package_users} PROPERTIES
 # own: its report reaches standard output. Only the windowed legs run it.
 add_test(NAME window.report_reaches_standard_output
          COMMAND ${CMAKE_SOURCE_DIR}/tests/scripts/check-window-report $<TARGET_FILE:wine_tests>
+                 $<TARGET_FILE:cut_short_tests>
          WORKING_DIRECTORY ${CMAKE_BINARY_DIR})
 
 # The suite's own guards: a start that never happened fails its case in
@@ -170,7 +176,8 @@ add_test(NAME harness.planted_start_failures
          COMMAND /usr/bin/python3 ${CMAKE_SOURCE_DIR}/tests/scripts/check-harness-fault ${CMAKE_BINARY_DIR})
 set_tests_properties(harness.planted_start_failures PROPERTIES TIMEOUT 900)
 if(RUNWAIT_ARCH STREQUAL win32)
-  add_test(NAME tools.wine_in_pty COMMAND ${CMAKE_SOURCE_DIR}/tests/scripts/check-wine-in-pty)
+  add_test(NAME tools.wine_in_pty COMMAND ${CMAKE_SOURCE_DIR}/tests/scripts/check-wine-in-pty
+                                          $<TARGET_FILE:cut_short_tests>)
 endif()
 
 # The 32-bit test programs start the 64-bit runwait too, as a 32-bit caller

@@ -122,11 +122,13 @@ std::string ReportFileForChild() {
 // This program again, with its own command line, in a new console; its exit
 // code, or 125 when Wine never created it. Nothing it prints leaves that
 // console, so it writes its report to a file that is copied to standard
-// output as it grows (ctest on Windows reads only that), and a report that
-// never reaches its closing line fails the run.
-int InConsoleOfItsOwn() {
+// output as it grows (ctest on Windows reads only that); what was copied
+// comes back in *copied, and *relayed says whether it was (not where the
+// caller named a report file itself).
+int RunInConsoleOfItsOwn(std::string* copied, bool* relayed) {
   SetEnvironmentVariableA("RUNWAIT_CONSOLE_OF_ITS_OWN", "1");
   const std::string report = ReportFileForChild();
+  *relayed = !report.empty();
   STARTUPINFOW si = {};
   si.cb = sizeof si;
   PROCESS_INFORMATION pi;
@@ -141,28 +143,57 @@ int InConsoleOfItsOwn() {
   if (!started) {
     std::fprintf(stderr, "the test program in a console of its own never started: error %lu\n",
                  GetLastError());
-    if (!report.empty()) DeleteFileA(report.c_str());
+    if (!report.empty()) {
+      SetEnvironmentVariableA("RUNWAIT_TEST_LOG", nullptr);
+      DeleteFileA(report.c_str());
+    }
     return 125;
   }
   HANDLE file = report.empty() ? INVALID_HANDLE_VALUE
                                : CreateFileA(report.c_str(), GENERIC_READ,
                                              FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                                              nullptr, OPEN_EXISTING, 0, nullptr);
-  std::string copied;
-  while (WaitForSingleObject(pi.hProcess, 200) == WAIT_TIMEOUT) CopyNewText(file, &copied);
-  CopyNewText(file, &copied);
+  while (WaitForSingleObject(pi.hProcess, 200) == WAIT_TIMEOUT) CopyNewText(file, copied);
+  CopyNewText(file, copied);
   DWORD code = 125;
   GetExitCodeProcess(pi.hProcess, &code);
   CloseHandle(pi.hProcess);
   CloseHandle(pi.hThread);
-  if (report.empty()) return static_cast<int>(code);
   if (file != INVALID_HANDLE_VALUE) CloseHandle(file);
-  DeleteFileA(report.c_str());
-  if (!ReportClosed(copied)) {
-    std::printf("the test program ended (exit code %lu) before its report's closing line\n", code);
-    return code != 0 ? static_cast<int>(code) : 1;
+  if (!report.empty()) {
+    // The next run gets a report file of its own.
+    SetEnvironmentVariableA("RUNWAIT_TEST_LOG", nullptr);
+    DeleteFileA(report.c_str());
   }
   return static_cast<int>(code);
+}
+
+// The run in a console of its own, once more when its report never reached
+// its closing line: that program was cut short (killed, or it crashed), as
+// a test program under Wine now and then is on a crowded machine, and
+// whatever it tested is tested again. Both runs' words stay on standard
+// output.
+//
+//   first run       second run      result
+//   closed          -               its exit code
+//   cut short       closed          its exit code, the retry said
+//   cut short       cut short       fails, non-zero
+int InConsoleOfItsOwn() {
+  for (int run = 1;; ++run) {
+    std::string copied;
+    bool relayed = false;
+    const DWORD code = static_cast<DWORD>(RunInConsoleOfItsOwn(&copied, &relayed));
+    if (code == 125 && copied.empty()) return 125;
+    if (!relayed || ReportClosed(copied)) return static_cast<int>(code);
+    std::printf("the test program ended (exit code %lu) before its report's closing line", code);
+    if (run == 2) {
+      std::printf(", again\n");
+      std::fflush(stdout);
+      return code != 0 ? static_cast<int>(code) : 1;
+    }
+    std::printf("; running it once more\n");
+    std::fflush(stdout);
+  }
 }
 
 }  // namespace

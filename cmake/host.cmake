@@ -32,6 +32,14 @@ target_link_libraries(unit_tests PRIVATE runwait_core gtest)
 gtest_discover_tests(unit_tests TEST_PREFIX "unit." DISCOVERY_MODE PRE_TEST
                      PROPERTIES SKIP_RETURN_CODE 77)
 
+# A process whose thread-local slots are all taken: a program of its own,
+# since the product asks for its slot once per process.
+add_executable(tls_tests tests/host/tls_test.cpp tests/host/main.cpp)
+target_include_directories(tls_tests PRIVATE ${CMAKE_SOURCE_DIR})
+target_link_libraries(tls_tests PRIVATE runwait_core gtest)
+gtest_discover_tests(tls_tests TEST_PREFIX "unit." DISCOVERY_MODE PRE_TEST
+                     PROPERTIES SKIP_RETURN_CODE 77)
+
 # The application manifest is parsed by Windows' loader, which refuses to
 # start a program whose manifest is not well-formed XML.
 find_program(RUNWAIT_PYTHON NAMES python3 PATHS /usr/bin NO_DEFAULT_PATH)

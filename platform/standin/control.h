@@ -49,6 +49,9 @@ const std::vector<CreateCall>& CreateCalls();
 // Every later CreateProcessA fails with this code; 0 lets it succeed.
 void FailCreateProcess(DWORD error);
 
+// Every thread-local slot taken: TlsAlloc answers TLS_OUT_OF_INDEXES.
+void ExhaustTls();
+
 // Names of the platform calls in order, with a handle's role where one was
 // passed: "CloseHandle(process)".
 const std::vector<std::string>& Calls();

@@ -111,6 +111,8 @@ void Reset() {
   ResetConsole();
 }
 
+void ExhaustTls() { nextTlsSlot = 64; }
+
 void SetModulePath(const std::string& path) {
   modulePath = path;
   modulePathFails = false;

@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/wine_failure.h"
+
 namespace {
 
 std::string Here() {
@@ -28,9 +30,16 @@ struct Subject {
   std::string commandLine;
   bool launcher;  // starts COMSPEC
   std::vector<double> ms;
+  bool started = false;  // once, so known to be a program
 };
 
-bool Start(const Subject& s, DWORD flags, PROCESS_INFORMATION& pi) {
+FILE* Report();
+
+bool StartOnce(const Subject& s, DWORD flags, PROCESS_INFORMATION& pi) {
+  if (DWORD planted = PlantedStartError()) {
+    SetLastError(planted);
+    return false;
+  }
   std::vector<char> line(s.commandLine.begin(), s.commandLine.end());
   line.push_back(0);
   STARTUPINFOA si = {};
@@ -39,12 +48,32 @@ bool Start(const Subject& s, DWORD flags, PROCESS_INFORMATION& pi) {
                         nullptr, &si, &pi) != FALSE;
 }
 
-double StartAndWait(const Subject& s) {
+// A start, made again (4 attempts at most, each retry noted) where the
+// failure is Wine's own; one that never happened says which program and
+// which error. *t0 is the time of the attempt that started it.
+bool Start(Subject& s, DWORD flags, PROCESS_INFORMATION& pi, LARGE_INTEGER* t0 = nullptr) {
+  for (int attempt = 1;; ++attempt) {
+    if (t0 != nullptr) QueryPerformanceCounter(t0);
+    if (StartOnce(s, flags, pi)) return s.started = true;
+    const DWORD error = GetLastError();
+    if (attempt == 4 || !WineFailedToCreate(error, s.started)) {
+      std::fprintf(Report(), "%s: the start of %s never happened: error %lu after %d attempt%s\n",
+                   s.name, s.exe.c_str(), static_cast<unsigned long>(error), attempt,
+                   attempt == 1 ? "" : "s");
+      return false;
+    }
+    std::fprintf(Report(), "%s: Wine failed to create the process (error %lu); attempt %d\n",
+                 s.name, static_cast<unsigned long>(error), attempt + 1);
+    if (PlantedStartError() == 0) Sleep(200);
+  }
+}
+
+// The wall time of one start to its end, or -1 when it never happened.
+double StartAndWait(Subject& s) {
   PROCESS_INFORMATION pi;
   LARGE_INTEGER freq, t0, t1;
   QueryPerformanceFrequency(&freq);
-  QueryPerformanceCounter(&t0);
-  if (!Start(s, 0, pi)) return -1;
+  if (!Start(s, 0, pi, &t0)) return -1;
   WaitForSingleObject(pi.hProcess, INFINITE);
   QueryPerformanceCounter(&t1);
   CloseHandle(pi.hProcess);
@@ -80,7 +109,7 @@ void Progress(int done, int rounds, DWORD elapsedMs) {
 
 // One start inside a job, which every process it starts joins too: whether
 // the program ended with 0 and how many processes ran in all.
-bool CheckOnce(const Subject& s) {
+bool CheckOnce(Subject& s) {
   HANDLE job = CreateJobObjectA(nullptr, nullptr);
   PROCESS_INFORMATION pi;
   DWORD code = 1;

@@ -2,22 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/wine_failure.h"
+
 #include <cstdlib>
 #include <cstring>
 #include <set>
 
 namespace {
-
-// The code of the planted failure, or 0 for none.
-DWORD PlantedStartError() {
-  static const DWORD planted = [] {
-    char value[64];
-    DWORD n = GetEnvironmentVariableA("RUNWAIT_HARNESS_FAULT", value, sizeof value);
-    if (n == 0 || n >= sizeof value || std::strncmp(value, "start-", 6) != 0) return DWORD(0);
-    return DWORD(std::strtoul(value + 6, nullptr, 10));
-  }();
-  return planted;
-}
 
 BOOL Attempt(const std::function<BOOL()>& start, const std::string& what) {
   DWORD planted = PlantedStartError();
@@ -30,10 +21,8 @@ BOOL Attempt(const std::function<BOOL()>& start, const std::string& what) {
 
 std::set<std::string> startedBefore;  // programs known to be programs
 
-// Whether the error is Wine's own failure rather than the program's.
 bool WineFailed(DWORD error, const std::string& what) {
-  return error == ERROR_INTERNAL_ERROR ||
-         (error == ERROR_BAD_EXE_FORMAT && startedBefore.count(what) != 0);
+  return WineFailedToCreate(error, startedBefore.count(what) != 0);
 }
 
 }  // namespace

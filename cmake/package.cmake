@@ -1,17 +1,21 @@
 # The release package of this architecture: cmake --build --preset win32
 # --target package makes runwait-<version>-win32.zip, and the win64 preset
 # runwait-<version>-win64.zip. Each holds the runwait.exe that its preset
-# built and tested, under that one name, its papers, and SHA256SUMS with a
-# line for every other file. With RUNWAIT_SIGN_PFX and
+# built and tested, under that one name, its papers and docs/, and
+# SHA256SUMS with a line for every other file. With RUNWAIT_SIGN_PFX and
 # RUNWAIT_SIGN_PASSWORD_FILE in the environment of the package build, the
 # packaged runwait.exe is signed (tools/sign) before its sum is taken; the
 # tested build/<preset>/runwait.exe stays unsigned. A signing that fails
 # leaves no package.
 set(RUNWAIT_PACKAGE runwait-${PROJECT_VERSION}-${RUNWAIT_ARCH})
 install(TARGETS runwait RUNTIME DESTINATION .)
-set(RUNWAIT_PAPERS README.md LICENSE CHANGELOG.md)
+# The papers, and the documents that the README links to, so that every
+# link of an unpacked package leads somewhere.
+file(GLOB RUNWAIT_DOCS RELATIVE ${CMAKE_SOURCE_DIR} ${CMAKE_SOURCE_DIR}/docs/*.md)
+set(RUNWAIT_PAPERS README.md LICENSE CHANGELOG.md ${RUNWAIT_DOCS})
 foreach(paper ${RUNWAIT_PAPERS})
-  install(FILES ${CMAKE_SOURCE_DIR}/${paper} DESTINATION .)
+  get_filename_component(folder ${paper} DIRECTORY)
+  install(FILES ${CMAKE_SOURCE_DIR}/${paper} DESTINATION ./${folder})
 endforeach()
 install(CODE "
   set(staged \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}\")
@@ -23,11 +27,8 @@ install(CODE "
       message(FATAL_ERROR \"runwait.exe could not be signed: no package is made\")
     endif()
   endif()
-  set(files \"\")
-  foreach(name runwait.exe ${RUNWAIT_PAPERS})
-    list(APPEND files \"\${staged}/\${name}\")
-  endforeach()
-  execute_process(COMMAND \"${CMAKE_COMMAND}\" \"-DOUT=\${staged}/SHA256SUMS\" \"-DFILES=\${files}\"
+  execute_process(COMMAND \"${CMAKE_COMMAND}\" \"-DOUT=\${staged}/SHA256SUMS\" \"-DBASE=\${staged}\"
+                          \"-DFILES=runwait.exe;${RUNWAIT_PAPERS}\"
                           -P \"${CMAKE_SOURCE_DIR}/cmake/sha256sums.cmake\")
 ")
 set(CPACK_GENERATOR ZIP)

@@ -42,10 +42,12 @@ add_test(NAME package.signed
          COMMAND ${CMAKE_SOURCE_DIR}/tests/scripts/check-signing ${CMAKE_BINARY_DIR} ${RUNWAIT_PACKAGE}
                  $<TARGET_FILE:runwait> arm64)
 set_tests_properties(package.contents package.signed PROPERTIES RESOURCE_LOCK package)
-# The release as CI makes it for a tag, all three packages, unsigned.
+# The release as CI makes it for a tag: the tags and signings it refuses, the
+# repository its manifests name, and all three packages, unsigned, with
+# their winget and scoop manifests (two releases in full).
 add_test(NAME release.packages
          COMMAND ${CMAKE_SOURCE_DIR}/tests/scripts/check-release $<TARGET_FILE:runwait>)
-set_tests_properties(release.packages PROPERTIES TIMEOUT 1200)
+set_tests_properties(release.packages PROPERTIES TIMEOUT 1800)
 add_test(NAME wine_arm64.behaviour
          COMMAND /usr/bin/python3 ${CMAKE_SOURCE_DIR}/tests/scripts/check-arm64 ${CMAKE_BINARY_DIR})
 # A smoke run of the start-up benchmark: every start ends with 0; no time is

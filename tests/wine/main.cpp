@@ -168,31 +168,81 @@ int RunInConsoleOfItsOwn(std::string* copied, bool* relayed) {
   return static_cast<int>(code);
 }
 
-// The run in a console of its own, once more when its report never reached
-// its closing line: that program was cut short (killed, or it crashed), as
-// a test program under Wine now and then is on a crowded machine, and
-// whatever it tested is tested again. Both runs' words stay on standard
+// A line of the relay's own: on standard output, and in the report file
+// where the caller named one (tools/lib/wine-in-pty shows only that).
+void Say(const std::string& line) {
+  std::printf("%s\n", line.c_str());
+  std::fflush(stdout);
+  char path[MAX_PATH];
+  DWORD n = GetEnvironmentVariableA("RUNWAIT_TEST_LOG", path, sizeof path);
+  FILE* log = n > 0 && n < sizeof path ? std::fopen(path, "a") : nullptr;
+  if (log == nullptr) return;
+  std::fprintf(log, "%s\n", line.c_str());
+  std::fclose(log);
+}
+
+// The exit code of a program in a console of its own that found none: under
+// load Wine's windowed host now and then gives a program started with
+// CREATE_NEW_CONSOLE no console at all (no standard handles), before any
+// case has run.
+const DWORD kNoConsole = 124;
+
+// RUNWAIT_HARNESS_FAULT=no-console plants that failure: the program takes
+// itself for one without a console; with RUNWAIT_HARNESS_ONCE naming a file
+// that does not exist yet, only its first run does (the file is made then).
+bool PlantedNoConsole() {
+  if (!Flagged("RUNWAIT_HARNESS_FAULT", "no-console")) return false;
+  const char* once = std::getenv("RUNWAIT_HARNESS_ONCE");
+  if (once == nullptr || *once == '\0') return true;
+  HANDLE made = CreateFileA(once, GENERIC_WRITE, 0, nullptr, CREATE_NEW, 0, nullptr);
+  if (made == INVALID_HANDLE_VALUE) return false;
+  CloseHandle(made);
+  return true;
+}
+
+// Whether this program has a console behind its standard output.
+bool HasConsole() {
+  CONSOLE_SCREEN_BUFFER_INFO info;
+  return !PlantedNoConsole() &&
+         GetConsoleScreenBufferInfo(GetStdHandle(STD_OUTPUT_HANDLE), &info) != FALSE;
+}
+
+// The run in a console of its own, made again where Wine gave it none (3
+// more attempts at most), and once more when its report never reached its
+// closing line: that program was cut short (killed, or it crashed), as a
+// test program under Wine now and then is on a crowded machine, and
+// whatever it tested is tested again. Every run's words stay on standard
 // output.
 //
-//   first run       second run      result
-//   closed          -               its exit code
-//   cut short       closed          its exit code, the retry said
-//   cut short       cut short       fails, non-zero
+//   what a run gives                 next
+//   its closing line                 its exit code
+//   no console (exit code 124)       started again, said; after 4 runs, fails
+//   cut short, the first time        run once more, said
+//   cut short again                  fails, non-zero
 int InConsoleOfItsOwn() {
-  for (int run = 1;; ++run) {
+  int consoleless = 0;
+  for (int cut = 0;;) {
     std::string copied;
     bool relayed = false;
     const DWORD code = static_cast<DWORD>(RunInConsoleOfItsOwn(&copied, &relayed));
     if (code == 125 && copied.empty()) return 125;
+    if (code == kNoConsole) {
+      if (++consoleless == 4) {
+        Say("Wine gave the test program no console of its own in 4 attempts");
+        return 1;
+      }
+      Say("Wine gave the test program no console of its own; starting it again (attempt " +
+          std::to_string(consoleless + 1) + ")");
+      continue;
+    }
     if (!relayed || ReportClosed(copied)) return static_cast<int>(code);
-    std::printf("the test program ended (exit code %lu) before its report's closing line", code);
-    if (run == 2) {
-      std::printf(", again\n");
-      std::fflush(stdout);
+    const std::string early = "the test program ended (exit code " + std::to_string(code) +
+                              ") before its report's closing line";
+    if (++cut == 2) {
+      Say(early + ", again");
       return code != 0 ? static_cast<int>(code) : 1;
     }
-    std::printf("; running it once more\n");
-    std::fflush(stdout);
+    Say(early + "; running it once more");
   }
 }
 
@@ -213,6 +263,12 @@ int main(int argc, char** argv) {
       ListTests(log);
       std::fclose(log);
       return 0;
+    }
+    if (Flagged("RUNWAIT_CONSOLE_OF_ITS_OWN", "1") && !HasConsole()) {
+      std::fprintf(log, "[     NOTE ] Wine gave this program no console of its own (error %lu)\n",
+                   GetLastError());
+      std::fclose(log);
+      return static_cast<int>(kNoConsole);
     }
     testing::TestEventListeners& listeners = testing::UnitTest::GetInstance()->listeners();
     delete listeners.Release(listeners.default_result_printer());

@@ -8,6 +8,7 @@
 #include "tests/support/show.h"
 #include "tests/support/split_model.h"
 #include "tests/wine/launch.h"
+#include "tests/wine/start.h"
 
 namespace {
 
@@ -37,6 +38,8 @@ TEST(property, random_command_lines_split_as_the_model_says) {
   unsigned seed = seedText ? unsigned(std::strtoul(seedText, nullptr, 0)) : 20261220u;
   std::mt19937 rng(seed);
   for (int i = 0; i < 300; ++i) {
+    // A word now and then: a run that Wine stalls shows where it stopped.
+    if (i % 50 == 0) Note("case " + std::to_string(i) + " of 300");
     std::string head = i % 5 == 0 ? "\"run wait.exe\"" : "runwait.exe";
     std::string line = head + RandomTail(rng);
     SCOPED_TRACE("seed " + std::to_string(seed) + ", case " + std::to_string(i) + ": " + Shown(line));

@@ -7,16 +7,14 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/wine/start.h"
+
 #include <cstdio>
 #include <cstdlib>
 
 TEST(cut, ends_the_program_before_the_closing_line) {
-  const char* once = std::getenv("RUNWAIT_CUT_ONCE");
-  if (once != nullptr && *once != '\0') {
-    HANDLE made = CreateFileA(once, GENERIC_WRITE, 0, nullptr, CREATE_NEW, 0, nullptr);
-    if (made == INVALID_HANDLE_VALUE) return;  // cut short before: this run goes to its end
-    CloseHandle(made);
-  }
+  // Cut short before: this run goes to its end.
+  if (!FirstRun(std::getenv("RUNWAIT_CUT_ONCE"))) return;
   std::fflush(nullptr);
   ExitProcess(0);
 }

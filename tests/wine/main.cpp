@@ -191,13 +191,8 @@ const DWORD kNoConsole = 124;
 // itself for one without a console; with RUNWAIT_HARNESS_ONCE naming a file
 // that does not exist yet, only its first run does (the file is made then).
 bool PlantedNoConsole() {
-  if (!Flagged("RUNWAIT_HARNESS_FAULT", "no-console")) return false;
-  const char* once = std::getenv("RUNWAIT_HARNESS_ONCE");
-  if (once == nullptr || *once == '\0') return true;
-  HANDLE made = CreateFileA(once, GENERIC_WRITE, 0, nullptr, CREATE_NEW, 0, nullptr);
-  if (made == INVALID_HANDLE_VALUE) return false;
-  CloseHandle(made);
-  return true;
+  return Flagged("RUNWAIT_HARNESS_FAULT", "no-console") &&
+         FirstRun(std::getenv("RUNWAIT_HARNESS_ONCE"));
 }
 
 // Whether this program has a console behind its standard output.

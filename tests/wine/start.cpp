@@ -27,6 +27,14 @@ bool WineFailed(DWORD error, const std::string& what) {
 
 }  // namespace
 
+bool FirstRun(const char* marker) {
+  if (marker == nullptr || *marker == '\0') return true;
+  HANDLE made = CreateFileA(marker, GENERIC_WRITE, 0, nullptr, CREATE_NEW, 0, nullptr);
+  if (made == INVALID_HANDLE_VALUE) return false;
+  CloseHandle(made);
+  return true;
+}
+
 BOOL StartRetrying(const std::function<BOOL()>& start, const std::string& what) {
   const int kAttempts = 4;
   BOOL started = Attempt(start, what);

@@ -21,3 +21,8 @@ BOOL StartRetrying(const std::function<BOOL()>& start, const std::string& what);
 
 // A line in the test report that is no failure, such as a retried start.
 void Note(const std::string& text);
+
+// For a fault planted in a program's first run alone: true when the marker
+// file does not exist yet, which it then makes; false once it does. An empty
+// or missing name is no marker: every run is the first.
+bool FirstRun(const char* marker);

@@ -12,7 +12,12 @@
 
 namespace {
 
-// This program shares the console and receives the event too.
+// This program shares the console and receives the event too, on a thread
+// of its own that the system starts after GenerateConsoleCtrlEvent has
+// returned: on a crowded machine, seconds later, in a later case. So the
+// handler stays for the rest of the program's life; taken away, that late
+// Ctrl+C gets the default handling, which under Wine ends this program with
+// exit code 0 in the middle of whatever case comes next.
 BOOL WINAPI Survive(DWORD event) { return event == CTRL_C_EVENT; }
 
 }  // namespace
@@ -43,7 +48,6 @@ TEST(ctrl, ctrl_c_is_the_interpreters_and_runwait_waits_for_it) {
     EXPECT_TRUE(o.ProbeRan());
     EXPECT_EQ(o.record.count("done") != 0, row.probeFinishes);
   }
-  SetConsoleCtrlHandler(Survive, FALSE);
 }
 
 namespace {

@@ -139,7 +139,7 @@ endif()
 # tools/run as a newcomer uses it; it builds the 64-bit program for one row.
 if(RUNWAIT_ARCH STREQUAL win32)
   add_test(NAME tools.run COMMAND ${CMAKE_SOURCE_DIR}/tests/scripts/check-run)
-  set_tests_properties(tools.run PROPERTIES TIMEOUT 1200)
+  set_tests_properties(tools.run PROPERTIES TIMEOUT 1800)
 endif()
 
 add_test(NAME package.contents

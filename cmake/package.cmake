@@ -13,9 +13,14 @@ install(TARGETS runwait RUNTIME DESTINATION .)
 # link of an unpacked package leads somewhere.
 file(GLOB RUNWAIT_DOCS RELATIVE ${CMAKE_SOURCE_DIR} ${CMAKE_SOURCE_DIR}/docs/*.md)
 set(RUNWAIT_PAPERS README.md LICENSE CHANGELOG.md ${RUNWAIT_DOCS})
+# A folder as CMake 3.31 and later want it, with no "./" before it, so that
+# they build without a warning: "docs", or "." for the package's root.
 foreach(paper ${RUNWAIT_PAPERS})
   get_filename_component(folder ${paper} DIRECTORY)
-  install(FILES ${CMAKE_SOURCE_DIR}/${paper} DESTINATION ./${folder})
+  if(folder STREQUAL "")
+    set(folder .)
+  endif()
+  install(FILES ${CMAKE_SOURCE_DIR}/${paper} DESTINATION ${folder})
 endforeach()
 install(CODE "
   set(staged \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}\")

@@ -93,6 +93,7 @@ add_executable(wine_tests
   tests/wine/ctrl_test.cpp
   tests/wine/unicode_test.cpp
   tests/wine/services_test.cpp
+  tests/wine/trace_test.cpp
   tests/wine/codepage_test.cpp)
 target_link_libraries(wine_tests PRIVATE runwait_core gtest version shell32)
 target_compile_definitions(wine_tests PRIVATE RUNWAIT_VERSION="${PROJECT_VERSION}")

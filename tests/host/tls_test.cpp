@@ -2,6 +2,13 @@
 // that needs DosError finds none, so this runs in a program of its own, in
 // which nothing asked for a slot before. A failed start of the interpreter
 // must still be reported, not read back as a success.
+//
+// Only the stand-in shows this. The real runwait.exe asks for its slot in its
+// own process, at its first failed start, milliseconds after it began, and
+// a process has over a thousand slots (64, and 1,024 more on demand) that
+// nothing but its own threads can take: no caller, Wine or Windows, can use
+// them up in runwait's process before that moment short of writing into its
+// memory, which would test that write rather than runwait.
 #include <gtest/gtest.h>
 
 #include <string>

@@ -52,14 +52,6 @@ TEST(ctrl, ctrl_c_is_the_interpreters_and_runwait_waits_for_it) {
 
 namespace {
 
-// What Wine itself said on its standard error, which runwait shares with
-// this program: the file that tools/lib/wine-in-pty names.
-std::string WineSaid() {
-  char path[MAX_PATH];
-  DWORD n = GetEnvironmentVariableA("RUNWAIT_WINE_STDERR", path, sizeof path);
-  return n > 0 && n < sizeof path ? ReadFileText(std::string(path, n)) : std::string();
-}
-
 std::string DefaultHandlingLine(DWORD pid, DWORD event) {
   char line[80];
   std::snprintf(line, sizeof line, "Terminating process %lx on event %lx", pid, event);

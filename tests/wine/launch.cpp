@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <vector>
 
 #include "launcher/report.h"
@@ -182,8 +183,28 @@ struct Run {
 
 namespace {
 
+// The launch's first entries, then this program's own environment as it
+// stands (with the run's variables set); null, the system's own block,
+// where the launch puts nothing first.
+std::vector<char> EnvironmentBlock(const Launch& launch) {
+  std::vector<char> block;
+  if (launch.firstEntries.empty()) return block;
+  for (const std::string& entry : launch.firstEntries) {
+    block.insert(block.end(), entry.begin(), entry.end());
+    block.push_back(0);
+  }
+  char* own = GetEnvironmentStringsA();
+  for (const char* entry = own; *entry != 0; entry += std::strlen(entry) + 1)
+    block.insert(block.end(), entry, entry + std::strlen(entry) + 1);
+  FreeEnvironmentStringsA(own);
+  block.push_back(0);
+  return block;
+}
+
 bool Start(const Launch& launch, STARTUPINFOA& si, Run& run) {
   std::string exe = launch.exe.empty() ? RunwaitPath() : launch.exe;
+  std::vector<char> block = EnvironmentBlock(launch);
+  void* environment = block.empty() ? nullptr : block.data();
   BOOL started;
   if (launch.wideCommandLine.empty()) {
     std::vector<char> line(launch.commandLine.begin(), launch.commandLine.end());
@@ -191,7 +212,7 @@ bool Start(const Launch& launch, STARTUPINFOA& si, Run& run) {
     started = StartRetrying(
         [&] {
           return CreateProcessA(exe.c_str(), line.data(), nullptr, nullptr, launch.redirect,
-                                launch.creationFlags, nullptr, nullptr, &si, &run.pi);
+                                launch.creationFlags, environment, nullptr, &si, &run.pi);
         },
         exe);
   } else {
@@ -207,7 +228,7 @@ bool Start(const Launch& launch, STARTUPINFOA& si, Run& run) {
     started = StartRetrying(
         [&] {
           return CreateProcessW(wexe.c_str(), wide.data(), nullptr, nullptr, launch.redirect,
-                                launch.creationFlags, nullptr, nullptr, &siw, &run.pi);
+                                launch.creationFlags, environment, nullptr, &siw, &run.pi);
         },
         exe);
   }
@@ -383,6 +404,12 @@ std::string ReadFileText(const std::string& path) {
   while (ReadFile(f, buf, sizeof buf, &n, nullptr) && n > 0) text.append(buf, n);
   CloseHandle(f);
   return text;
+}
+
+std::string WineSaid() {
+  char path[MAX_PATH];
+  DWORD n = GetEnvironmentVariableA("RUNWAIT_WINE_STDERR", path, sizeof path);
+  return n > 0 && n < sizeof path ? ReadFileText(std::string(path, n)) : std::string();
 }
 
 void WriteFileText(const std::string& path, const std::string& text) {

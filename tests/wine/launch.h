@@ -6,6 +6,7 @@
 
 #include <map>
 #include <string>
+#include <vector>
 
 #include "tests/wine/start.h"
 
@@ -46,6 +47,11 @@ struct Launch {
   bool deliverEvent = false;
   DWORD event = 0;
   std::map<std::string, std::string> env;  // PROBE_* settings for this run
+  // Entries put at the head of runwait's environment block, in this order,
+  // ahead of the rest: where a block the system keeps sorted would never
+  // have them, as a caller's own block may. The rest is this program's block
+  // through the single-byte call, so a launch with wideComspec puts none.
+  std::vector<std::string> firstEntries;
 };
 
 // No start counts as exit code 0: a run that did not start has
@@ -97,4 +103,8 @@ std::string Unhex(const std::string& hex);
 // The probe's record: one "key=value" a line.
 std::map<std::string, std::string> ParseRecord(const std::string& text);
 std::string ReadFileText(const std::string& path);
+// What Wine itself said on its standard error, which runwait and its
+// interpreter share with this program: the file that tools/lib/wine-in-pty
+// names in RUNWAIT_WINE_STDERR; empty where none is named.
+std::string WineSaid();
 void WriteFileText(const std::string& path, const std::string& text);

@@ -163,3 +163,20 @@ TEST(process, a_comspec_with_blanks_is_quoted) {
   l.comspec = "\"" + probe + "\"";
   EXPECT_EQ(RunRunwait(l).ChildCommandLine(), l.comspec + "  /C dir");
 }
+
+// runwait takes COMSPEC by its whole name, from a block in the order its
+// caller gave it (the system sorts only the blocks it keeps itself), so a
+// variable whose name only begins or ends like it comes first here:
+//   entry ahead of COMSPEC        runwait starts
+//   COMSPECX=<no such file>       the probe: a longer name is another variable
+//   COMSPE=<no such file>         the probe: so is a shorter one
+TEST(process, comspec_is_found_by_its_whole_name) {
+  for (const char* entry : {"COMSPECX=C:\\no-such-dir\\cmd.exe", "COMSPE=C:\\no-such-dir\\cmd.exe"}) {
+    SCOPED_TRACE(entry);
+    Launch l = ProbeLaunch("x");
+    l.firstEntries = {entry};
+    Outcome o = RunRunwait(l);
+    EXPECT_EQ(o.exitCode, 0u);
+    EXPECT_EQ(o.ChildCommandLine(), Expected(ProbePath(), "/C x"));
+  }
+}

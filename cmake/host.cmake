@@ -87,15 +87,19 @@ endif()
 # says so of one that does.
 add_test(NAME docs.links COMMAND /usr/bin/python3 ${CMAKE_SOURCE_DIR}/tests/scripts/check-links
                                  ${CMAKE_SOURCE_DIR})
+# It must also end with exit status 1: ctest reads its words, and the two
+# tests above its status alone.
 add_test(NAME checks.links_refuse_a_broken_one
-         COMMAND /usr/bin/python3 ${CMAKE_SOURCE_DIR}/tests/scripts/check-links ${CMAKE_SOURCE_DIR}
+         COMMAND sh -c "out=$(/usr/bin/python3 \"$1\" \"$2\" \"$3\"); rc=$?; echo \"$out\"; echo \"exit status $rc\"
+                        [ $rc -eq 1 ] && echo \"$out\" | grep -qF \"broken-links.md:4: nothing-here.md points at nothing\" &&
+                        ! echo \"$out\" | grep -qF \"skips.xml points at nothing\""
+                 - ${CMAKE_SOURCE_DIR}/tests/scripts/check-links ${CMAKE_SOURCE_DIR}
                  ${CMAKE_SOURCE_DIR}/tests/fixtures/broken-links.md)
-set_tests_properties(checks.links_refuse_a_broken_one PROPERTIES
-                     PASS_REGULAR_EXPRESSION "broken-links.md:4: nothing-here.md points at nothing"
-                     FAIL_REGULAR_EXPRESSION "skips.xml points at nothing")
 
 # The suite's own scripts and verdicts, fed what they are for.
 add_test(NAME checks.setup_installs_what_is_asked COMMAND ${CMAKE_SOURCE_DIR}/tests/scripts/check-setup)
+add_test(NAME checks.setup_check_refuses_each_fault
+         COMMAND ${CMAKE_SOURCE_DIR}/tests/scripts/check-setup-faults)
 add_test(NAME checks.copy_tree COMMAND ${CMAKE_SOURCE_DIR}/tests/scripts/check-copy-tree)
 add_executable(verdict_fixture tests/host/verdict_fixture.cpp tests/host/main.cpp)
 target_include_directories(verdict_fixture PRIVATE ${CMAKE_SOURCE_DIR})

@@ -4,7 +4,9 @@
 // release in a comment; every with: key one of its inputs; every runner
 // label a current one; every shell a known one; every run: script that a
 // POSIX shell runs free of syntax errors (bash -n, with each ${{ }} as a
-// word).
+// word); tools/test's default legs each run once over the jobs' matrix rows
+// (tools/test's own list, read from the script); and the release job needing
+// the tag check and every job that tests.
 //
 //   node tests/scripts/check-workflow-facts.mjs <yaml package folder> <facts.json> <workflow> ...
 //
@@ -15,7 +17,13 @@
 //   windows-2019                                                "not a current runner"
 //   msys3 {0}                                                   "no shell ..."
 //   a script with an unclosed if                                "bash -n: ..."
+//   tools/test's legs over the matrix rows: each once           ok
+//   a leg in no row, or in two                                  "leg ...: run by 0 job rows"
+//   a job that runs tools/release, and needs: ...               ok where it names the tag
+//                                                               check and every testing job,
+//                                                               else "does not need job ..."
 import { readFileSync } from "node:fs";
+import { fileURLToPath } from "node:url";
 import { spawnSync } from "node:child_process";
 import { createRequire } from "node:module";
 import { pathToFileURL } from "node:url";
@@ -67,6 +75,71 @@ function checkScript(file, where, script) {
   if (said.status !== 0) fault(file, where, `bash -n: ${said.stderr.trim().split("\n")[0]}`);
 }
 
+// tools/test's legs when none is named: its own list, legs=(...).
+function defaultLegs() {
+  const script = readFileSync(fileURLToPath(new URL("../../tools/test", import.meta.url)), "utf8");
+  const m = /\|\|\s*\n?\s*legs=\(([^)]*)\)/.exec(script);
+  if (!m) throw new Error("tools/test: no default legs=(...) found");
+  return m[1].trim().split(/\s+/);
+}
+
+// Each matrix row of a job with its values put in: the job alone where it
+// has no matrix.
+function matrixRows(job) {
+  const include = job.strategy?.matrix?.include;
+  return Array.isArray(include) && include.length ? include : [{}];
+}
+function expandRow(text, row) {
+  return text.replace(/\$\{\{\s*matrix\.([\w-]+)\s*\}\}/g, (whole, key) => (key in row ? String(row[key]) : whole));
+}
+function runs(job, row) {
+  return (job.steps ?? []).filter((s) => s.run !== undefined).map((s) => expandRow(String(s.run), row));
+}
+const TEST_LINE = /(?:^|\s)tools\/test((?:[ \t]+[\w-]+)*)[ \t]*$/m;
+
+// Every default leg of tools/test runs in exactly one job row: none dropped
+// from the matrix, none run twice.
+function checkLegs(file, workflow) {
+  const count = new Map(defaultLegs().map((leg) => [leg, 0]));
+  let testing = false;
+  for (const [id, job] of Object.entries(workflow.jobs ?? {})) {
+    for (const row of matrixRows(job)) {
+      for (const script of runs(job, row)) {
+        for (const line of script.split("\n")) {
+          const m = TEST_LINE.exec(line);
+          if (!m) continue;
+          testing = true;
+          const legs = m[1].trim().split(/\s+/).filter(Boolean);
+          for (const leg of legs.length ? legs : [...count.keys()]) {
+            if (!count.has(leg)) fault(file, `job ${id}`, `leg ${leg}: not one of tools/test's legs`);
+            else count.set(leg, count.get(leg) + 1);
+          }
+        }
+      }
+    }
+  }
+  if (!testing) return;
+  for (const [leg, n] of count)
+    if (n !== 1) fault(file, "tools/test's legs", `leg ${leg}: run by ${n} job rows, not 1`);
+}
+
+// The job that publishes a release needs the tag check and every job that
+// tests, so that nothing is published before all of them passed.
+function checkNeeds(file, workflow) {
+  const jobs = Object.entries(workflow.jobs ?? {});
+  const scripts = (job) => matrixRows(job).flatMap((row) => runs(job, row)).join("\n");
+  const tagChecks = jobs.filter(([, job]) => /tools\/release --check-tag/.test(scripts(job))).map(([id]) => id);
+  const testing = jobs.filter(([, job]) => TEST_LINE.test(scripts(job)) || /(?:^|\s)ctest\s/m.test(scripts(job)))
+                      .map(([id]) => id);
+  for (const [id, job] of jobs) {
+    const script = scripts(job);
+    if (!/(?:^|\s)tools\/release\s/m.test(script) || /--check-tag/.test(script)) continue;
+    const needs = [].concat(job.needs ?? []).map(String);
+    for (const wanted of [...tagChecks, ...testing])
+      if (!needs.includes(wanted)) fault(file, `job ${id}`, `does not need job ${wanted}`);
+  }
+}
+
 for (const file of files) {
   const text = readFileSync(file, "utf8");
   // The release comment is not part of the YAML, so uses: lines are read as
@@ -77,6 +150,8 @@ for (const file of files) {
     if (m) comments.set(m[1], [...(comments.get(m[1]) ?? []), m[2]]);
   }
   const workflow = YAML.parse(text);
+  checkLegs(file, workflow);
+  checkNeeds(file, workflow);
   for (const [id, job] of Object.entries(workflow.jobs ?? {})) {
     for (const label of runnerLabels(job)) {
       if (!facts.runners.includes(label)) fault(file, `job ${id}`, `runs-on ${label}: not a current runner`);

@@ -48,6 +48,10 @@ set_tests_properties(package.contents package.signed PROPERTIES RESOURCE_LOCK pa
 add_test(NAME release.packages
          COMMAND ${CMAKE_SOURCE_DIR}/tests/scripts/check-release $<TARGET_FILE:runwait>)
 set_tests_properties(release.packages PROPERTIES TIMEOUT 1800)
+# Two releases of one commit, seconds apart and under two umasks, are the
+# same bytes, file by file.
+add_test(NAME release.reproducible COMMAND ${CMAKE_SOURCE_DIR}/tests/scripts/check-release-reproducible)
+set_tests_properties(release.reproducible PROPERTIES TIMEOUT 1800)
 add_test(NAME wine_arm64.behaviour
          COMMAND /usr/bin/python3 ${CMAKE_SOURCE_DIR}/tests/scripts/check-arm64 ${CMAKE_BINARY_DIR})
 # A smoke run of the start-up benchmark: every start ends with 0; no time is

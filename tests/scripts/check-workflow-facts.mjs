@@ -6,7 +6,7 @@
 // POSIX shell runs free of syntax errors (bash -n, with each ${{ }} as a
 // word); tools/test's default legs each run once over the jobs' matrix rows
 // (tools/test's own list, read from the script); and the release job needing
-// the tag check and every job that tests.
+// the tag check, a check of the release's signing, and every job that tests.
 //
 //   node tests/scripts/check-workflow-facts.mjs <yaml package folder> <facts.json> <workflow> ...
 //
@@ -21,7 +21,9 @@
 //   a leg in no row, or in two                                  "leg ...: run by 0 job rows"
 //   a job that runs tools/release, and needs: ...               ok where it names the tag
 //                                                               check and every testing job,
-//                                                               else "does not need job ..."
+//                                                               else "does not need job ...";
+//                                                               one of its needs checks the
+//                                                               signing (--check-signing)
 import { readFileSync } from "node:fs";
 import { fileURLToPath } from "node:url";
 import { spawnSync } from "node:child_process";
@@ -137,6 +139,9 @@ function checkNeeds(file, workflow) {
     const needs = [].concat(job.needs ?? []).map(String);
     for (const wanted of [...tagChecks, ...testing])
       if (!needs.includes(wanted)) fault(file, `job ${id}`, `does not need job ${wanted}`);
+    const signingChecked = jobs.some(([other, j]) => needs.includes(other) &&
+                                     /tools\/release --check-signing/.test(scripts(j)));
+    if (!signingChecked) fault(file, `job ${id}`, "needs no job that runs tools/release --check-signing");
   }
 }
 

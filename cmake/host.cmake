@@ -52,14 +52,21 @@ else()
 endif()
 
 # An MSYS2 preset is enabled on Windows alone: here it stops in one line
-# and writes no build folder; and a build configured for MSYS2 by hand
-# stops at once.
+# and writes no build folder, its build and test presets are disabled as
+# well, and a build configured for MSYS2 by hand stops at once.
 foreach(msys MINGW32 UCRT64 CLANGARM64)
   string(TOLOWER ${msys} preset)
   add_test(NAME presets.msys2_${preset}_is_for_windows_only
            COMMAND sh -c "out=$(cmake --preset \"$1\" 2>&1); rc=$?; echo \"$out\"
                           [ $rc -ne 0 ] && [ ! -e \"build/$1\" ] && [ $(echo \"$out\" | wc -l) -eq 1 ] &&
                           echo \"$out\" | grep -q \"disabled preset\"" - ${preset}
+           WORKING_DIRECTORY ${CMAKE_SOURCE_DIR})
+  # Its build and test presets too, rather than finding no build, or no test.
+  add_test(NAME presets.msys2_${preset}_builds_and_tests_on_windows_only
+           COMMAND sh -c "b=$(cmake --build --preset \"$1\" 2>&1); rb=$?; t=$(ctest --preset \"$1\" 2>&1); rt=$?
+                          echo \"$b\"; echo \"$t\"
+                          [ $rb -ne 0 ] && [ $rt -ne 0 ] && echo \"$b\" | grep -q \"disabled build preset\" &&
+                          echo \"$t\" | grep -q \"disabled test preset\"" - ${preset}
            WORKING_DIRECTORY ${CMAKE_SOURCE_DIR})
   add_test(NAME presets.msys2_${msys}_by_hand_stops_here
            COMMAND ${CMAKE_COMMAND} -S ${CMAKE_SOURCE_DIR} -B ${CMAKE_BINARY_DIR}/msys2-${msys}

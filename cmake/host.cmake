@@ -103,6 +103,18 @@ add_test(NAME checks.links_refuse_a_broken_one
                  - ${CMAKE_SOURCE_DIR}/tests/scripts/check-links ${CMAKE_SOURCE_DIR}
                  ${CMAKE_SOURCE_DIR}/tests/fixtures/broken-links.md)
 
+# Every install line of the README and docs/ installs, and so upgrades to,
+# the newest release; the check says so of a page whose lines name one.
+add_test(NAME docs.install_lines COMMAND /usr/bin/python3 ${CMAKE_SOURCE_DIR}/tests/scripts/check-install-lines
+                                         ${CMAKE_SOURCE_DIR})
+add_test(NAME checks.install_lines_refuse_a_pinned_one
+         COMMAND sh -c "out=$(/usr/bin/python3 \"$1\" \"$2\" \"$3\"); rc=$?; echo \"$out\"; echo \"exit status $rc\"
+                        [ $rc -eq 1 ] && [ $(echo \"$out\" | grep -c \"names a version\") -eq 2 ] &&
+                        echo \"$out\" | grep -qF \"pinned-install.md:5: scoop install\" &&
+                        echo \"$out\" | grep -qF \"pinned-install.md:6: winget install\""
+                 - ${CMAKE_SOURCE_DIR}/tests/scripts/check-install-lines ${CMAKE_SOURCE_DIR}
+                 ${CMAKE_SOURCE_DIR}/tests/fixtures/pinned-install.md)
+
 # The suite's own scripts and verdicts, fed what they are for.
 add_test(NAME checks.setup_installs_what_is_asked COMMAND ${CMAKE_SOURCE_DIR}/tests/scripts/check-setup)
 add_test(NAME checks.setup_check_refuses_each_fault

@@ -4,7 +4,10 @@
 //
 //   startup_bench [rounds]
 //
-// Prints the median wall time of each and the ratios that matter.
+// Prints the median wall time of each, and for each ratio that matters the
+// median of its per-round ratios with a 95% interval (bench/paired.h). With
+// RUNWAIT_BENCH_TABLE naming a file, the ratios go there too, as a Markdown
+// table (a CI job's summary).
 #include <windows.h>
 
 #include <algorithm>
@@ -13,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/paired.h"
 #include "tests/support/wine_failure.h"
 
 namespace {
@@ -139,6 +143,18 @@ double Median(std::vector<double> v) {
   return v.empty() ? 0 : v[v.size() / 2];
 }
 
+struct Row {
+  const char* what;
+  Paired ratio;
+};
+
+void PrintTable(FILE* out, const std::vector<Row>& rows, int rounds) {
+  std::fprintf(out, "| ratio, per round (%d rounds) | median | 95%% interval |\n|---|---|---|\n", rounds);
+  for (const Row& row : rows)
+    std::fprintf(out, "| %s | %.3f | %.3f to %.3f |\n", row.what, row.ratio.median, row.ratio.low,
+                 row.ratio.high);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -170,12 +186,22 @@ int main(int argc, char** argv) {
 
   std::fprintf(Report(), "%d rounds, interleaved; median wall time per start\n", rounds);
   for (const Subject& s : subjects) std::fprintf(Report(), "  %-28s %8.3f ms\n", s.name, Median(s.ms));
-  double bare = Median(subjects[1].ms), rw = Median(subjects[2].ms);
-  double sys = Median(subjects[3].ms), rwLong = Median(subjects[4].ms);
-  std::fprintf(Report(), "runwait / bare launcher      %6.3f\n", rw / bare);
-  std::fprintf(Report(), "runwait / system() launcher  %6.3f\n", rw / sys);
-  std::fprintf(Report(), "runwait 32,000 / one word    %6.3f\n", rwLong / rw);
-  std::fprintf(Report(), "bare 32,000 / bare           %6.3f\n", Median(subjects[5].ms) / bare);
+  const std::vector<Row> rows = {
+      {"runwait / bare launcher", PerRound(subjects[2].ms, subjects[1].ms)},
+      {"runwait / `system()` launcher", PerRound(subjects[2].ms, subjects[3].ms)},
+      {"runwait, 32,000 characters / one word", PerRound(subjects[4].ms, subjects[2].ms)},
+      {"bare launcher, 32,000 characters / none", PerRound(subjects[5].ms, subjects[1].ms)},
+  };
+  PrintTable(Report(), rows, rounds);
+  if (const char* table = std::getenv("RUNWAIT_BENCH_TABLE")) {
+    if (FILE* out = std::fopen(table, "w")) {
+      PrintTable(out, rows, rounds);
+      std::fclose(out);
+    } else {
+      std::fprintf(Report(), "RUNWAIT_BENCH_TABLE: %s cannot be written\n", table);
+      sound = false;
+    }
+  }
   for (const Subject& s : subjects)
     for (double ms : s.ms) sound = sound && ms >= 0;
   return sound ? 0 : 1;

@@ -25,6 +25,7 @@ add_executable(unit_tests
   tests/host/textrec_test.cpp
   tests/host/report_test.cpp
   tests/host/console_test.cpp
+  tests/host/paired_test.cpp
   tests/cases/console_cases.cpp
   tests/host/main.cpp)
 target_link_libraries(unit_tests PRIVATE runwait_core gtest)

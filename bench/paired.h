@@ -1,0 +1,43 @@
+// The per-round ratio of two programs timed side by side: a round's programs
+// ran moments apart, so the ratio within a round cancels what the machine did
+// meanwhile, where one median divided by another would not.
+#pragma once
+
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+#include <vector>
+
+struct Paired {
+  double median = 0, low = 0, high = 0;
+  size_t rounds = 0;  // those in which both started
+};
+
+// The median of a[i] / b[i] over the rounds in which both started (a time
+// below 0 is a start that never happened), and a 95% interval for it from
+// the order statistics: of n ratios in order, those at indices
+// floor(n/2 - 0.98 sqrt(n)) and ceil(n/2 + 0.98 sqrt(n)) - 1, counted from 0
+// (the binomial's normal approximation), clamped to the first and the last.
+//   ratios in order           median   interval
+//   1 2 3 4 5 6 7 8 9         5        2 to 8     (indices 1 and 7)
+//   300 rounds                the 151st  the 134th to the 167th
+//   4                         4        4 to 4
+//   none (no round started)   0        0 to 0, rounds 0
+inline Paired PerRound(const std::vector<double>& a, const std::vector<double>& b) {
+  std::vector<double> r;
+  for (size_t i = 0; i < a.size() && i < b.size(); ++i)
+    if (a[i] >= 0 && b[i] > 0) r.push_back(a[i] / b[i]);
+  Paired p;
+  p.rounds = r.size();
+  if (r.empty()) return p;
+  std::sort(r.begin(), r.end());
+  const double n = double(r.size()), half = 0.98 * std::sqrt(n);
+  const auto at = [&](double index) {
+    const double last = n - 1;
+    return r[size_t(std::min(std::max(index, 0.0), last))];
+  };
+  p.median = r[r.size() / 2];
+  p.low = at(std::floor(n / 2 - half));
+  p.high = at(std::ceil(n / 2 + half) - 1);
+  return p;
+}

@@ -59,7 +59,18 @@ endif()
 add_library(runwait_core STATIC ${RUNWAIT_CORE_SOURCES})
 target_include_directories(runwait_core PUBLIC ${CMAKE_SOURCE_DIR})
 include(cmake/gtest.cmake)
-set(RUNWAIT_TEST_LINK -static -static-libgcc -static-libstdc++)
+# One C++ runtime in each test program. Built here, GoogleTest is linked in
+# statically, and so is the runtime, so that Wine needs no DLL of the
+# toolchain's. MSYS2's GoogleTest package resolves GTest::gtest to its DLL,
+# which uses the environment's shared runtime (libstdc++-6.dll, or libc++.dll
+# in CLANGARM64): there the test programs take that same DLL rather than a
+# static copy of their own, so that no string or exception crosses between
+# two runtimes. runwait.exe itself uses no C++ runtime at all.
+if(RUNWAIT_MSYS2)
+  set(RUNWAIT_TEST_LINK "")
+else()
+  set(RUNWAIT_TEST_LINK -static -static-libgcc -static-libstdc++)
+endif()
 
 # For the tests only: the same program with a manifest that asks for no
 # UTF-8 code page, as Windows before 10 1903 runs runwait.exe, so that the

@@ -62,7 +62,7 @@ std::string VersionString(const std::string& key) {
   return std::string(value, length && value[length - 1] == 0 ? length - 1 : length);
 }
 
-// The release's version, such as "1.4.0", as its numbers.
+// The release's version, such as "1.5.0", as its numbers.
 std::vector<WORD> ReleaseNumbers() {
   std::vector<WORD> numbers;
   std::string version = RUNWAIT_VERSION;

@@ -70,10 +70,7 @@ std::string DefaultHandlingLine(DWORD pid, DWORD event) {
 // (RUNWAIT_WINE_STDERR, from tools/lib/wine-in-pty) cannot tell the default
 // handling from runwait's own, and fails.
 TEST(ctrl, each_event_delivered_to_runwait) {
-  const bool wine = GetProcAddress(GetModuleHandleA("ntdll.dll"), "wine_get_version") != nullptr;
-  if (!wine) GTEST_SKIP() << "on Windows: the system's default handling is seen only under Wine";
-  ASSERT_NE(std::getenv("RUNWAIT_WINE_STDERR"), nullptr)
-      << "needs Wine's standard error, named in RUNWAIT_WINE_STDERR as tools/lib/wine-in-pty gives it";
+  RUNWAIT_NEEDS_WINES_WORDS("the system's default handling is seen only under Wine");
   enum Fate { kWaitsOn, kEndsItself, kDefaultHandling };
   const struct {
     const char* name;

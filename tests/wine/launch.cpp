@@ -304,11 +304,11 @@ Outcome RunRunwait(const Launch& launch) {
   return o;
 }
 
-namespace {
-
 bool UnderWine() {
   return GetProcAddress(GetModuleHandleA("ntdll.dll"), "wine_get_version") != nullptr;
 }
+
+namespace {
 
 // What the platform answers a start, suspended and ended at once, of the
 // child command line that runwait composes for this COMSPEC: 0 where it

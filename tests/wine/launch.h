@@ -4,6 +4,7 @@
 
 #include <windows.h>
 
+#include <cstdlib>
 #include <map>
 #include <string>
 #include <vector>
@@ -103,6 +104,20 @@ std::string Unhex(const std::string& hex);
 // The probe's record: one "key=value" a line.
 std::map<std::string, std::string> ParseRecord(const std::string& text);
 std::string ReadFileText(const std::string& path);
+// Whether this program runs under Wine rather than Windows itself.
+bool UnderWine();
+
+// For a case that reads what Wine itself says (WineSaid): on Windows it
+// skips, saying why; under Wine, a run that names no file for Wine's
+// standard error cannot read it, and the case fails in words.
+#define RUNWAIT_NEEDS_WINES_WORDS(why)                                                   \
+  do {                                                                                   \
+    if (!UnderWine()) GTEST_SKIP() << "on Windows: " << (why);                           \
+    ASSERT_NE(std::getenv("RUNWAIT_WINE_STDERR"), nullptr)                               \
+        << "needs Wine's standard error, named in RUNWAIT_WINE_STDERR as "               \
+           "tools/lib/wine-in-pty gives it";                                            \
+  } while (0)
+
 // What Wine itself said on its standard error, which runwait and its
 // interpreter share with this program: the file that tools/lib/wine-in-pty
 // names in RUNWAIT_WINE_STDERR; empty where none is named.

@@ -112,10 +112,7 @@ std::string Shown(const std::vector<Call>& calls) {
 // standard error (RUNWAIT_WINE_STDERR, from tools/lib/wine-in-pty) has no
 // trace to read, and fails.
 TEST(trace, runwait_waits_without_a_time_out_then_pauses_1_ms) {
-  const bool wine = GetProcAddress(GetModuleHandleA("ntdll.dll"), "wine_get_version") != nullptr;
-  if (!wine) GTEST_SKIP() << "on Windows: only Wine's relay trace shows a program's own calls";
-  ASSERT_NE(std::getenv("RUNWAIT_WINE_STDERR"), nullptr)
-      << "needs Wine's standard error, named in RUNWAIT_WINE_STDERR as tools/lib/wine-in-pty gives it";
+  RUNWAIT_NEEDS_WINES_WORDS("only Wine's relay trace shows a program's own calls");
   unsigned long long size = ImageSize(RunwaitPath());
   ASSERT_GT(size, 0u) << RunwaitPath() << ": no image size in its headers";
   const size_t before = WineSaid().size();

@@ -104,6 +104,8 @@ std::string Unhex(const std::string& hex);
 // The probe's record: one "key=value" a line.
 std::map<std::string, std::string> ParseRecord(const std::string& text);
 std::string ReadFileText(const std::string& path);
+void WriteFileText(const std::string& path, const std::string& text);
+
 // Whether this program runs under Wine rather than Windows itself.
 bool UnderWine();
 
@@ -122,4 +124,3 @@ bool UnderWine();
 // interpreter share with this program: the file that tools/lib/wine-in-pty
 // names in RUNWAIT_WINE_STDERR; empty where none is named.
 std::string WineSaid();
-void WriteFileText(const std::string& path, const std::string& text);

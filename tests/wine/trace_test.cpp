@@ -116,7 +116,8 @@ TEST(trace, runwait_waits_without_a_time_out_then_pauses_1_ms) {
   unsigned long long size = ImageSize(RunwaitPath());
   ASSERT_GT(size, 0u) << RunwaitPath() << ": no image size in its headers";
   const size_t before = WineSaid().size();
-  // Wine 10 relays a forwarded import under the module it is forwarded to.
+  // Both modules: a Wine that forwards kernel32's export relays it under
+  // kernelbase (Wine 8 and 10 relay these two under KERNEL32).
   RelayOnly relay("KERNEL32.WaitForSingleObject;KERNEL32.Sleep;KERNELBASE.WaitForSingleObject;"
                   "KERNELBASE.Sleep");
   Launch l = ProbeLaunch("x");

@@ -26,6 +26,8 @@ add_executable(unit_tests
   tests/host/report_test.cpp
   tests/host/console_test.cpp
   tests/host/paired_test.cpp
+  tests/host/vt_screen_test.cpp
+  tests/support/vt_screen.cpp
   tests/cases/console_cases.cpp
   tests/host/main.cpp)
 target_link_libraries(unit_tests PRIVATE runwait_core gtest)

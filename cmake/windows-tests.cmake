@@ -121,6 +121,17 @@ add_executable(console_tests tests/wine/main.cpp tests/wine/start.cpp tests/wine
 target_link_libraries(console_tests PRIVATE runwait_core gtest)
 target_link_options(console_tests PRIVATE ${RUNWAIT_TEST_LINK})
 
+# The pseudo-console cases: this program is the terminal, and screen.exe
+# fills and reads the screen from inside.
+add_executable(screen tests/helper/screen.cpp)
+target_include_directories(screen PRIVATE ${CMAKE_SOURCE_DIR})
+target_link_options(screen PRIVATE ${RUNWAIT_TEST_LINK})
+add_executable(pseudo_console_tests tests/wine/main.cpp tests/wine/start.cpp tests/wine/launch.cpp
+  tests/wine/pseudo_console.cpp tests/wine/pseudo_console_test.cpp tests/support/vt_screen.cpp)
+target_link_libraries(pseudo_console_tests PRIVATE runwait_core gtest)
+target_link_options(pseudo_console_tests PRIVATE ${RUNWAIT_TEST_LINK})
+add_dependencies(pseudo_console_tests runwait probe screen)
+
 # Each case runs in a test program of its own under Wine, so in a console of
 # its own; the list of cases is read at test time, through Wine as well.
 # Wine takes the ANSI code page from the locale: 1252, whatever the caller's.
@@ -131,6 +142,12 @@ foreach(program wine_tests console_tests)
                        PROPERTIES TIMEOUT 600 SKIP_RETURN_CODE 77
                                   ENVIRONMENT "LC_ALL=C.UTF-8;RUNWAIT_EXPECT_ACP=1252")
 endforeach()
+# Wine's pseudo console needs Wine itself on a terminal: under Wine these
+# run in the pseudo-terminal legs only, and the windowed legs' filter
+# (wine. and window.) leaves them out.
+gtest_discover_tests(pseudo_console_tests TEST_PREFIX "pseudo_console." DISCOVERY_MODE PRE_TEST
+                     DISCOVERY_TIMEOUT 120 WORKING_DIRECTORY ${CMAKE_BINARY_DIR}
+                     PROPERTIES TIMEOUT 600 SKIP_RETURN_CODE 77 ENVIRONMENT "LC_ALL=C.UTF-8")
 if(NOT RUNWAIT_LINUX_CHECKS)
   include(cmake/bench-windows.cmake OPTIONAL)
   return()

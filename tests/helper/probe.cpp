@@ -11,8 +11,9 @@
 //   handle    "inherited" or "absent", for the handle named by PROBE_HANDLE
 //   ready     written just before it sleeps
 //   done      written last, after PROBE_SLEEP_MS milliseconds
-// With PROBE_CTRL_C=swallow it handles Ctrl+C and Ctrl+Break itself and
-// goes on; otherwise they end it, as Windows' default does.
+// With PROBE_CTRL_C=swallow it handles Ctrl+C and Ctrl+Break itself, notes
+// each as "event=<n>" (0 for Ctrl+C), and goes on; otherwise they end it, as
+// Windows' default does.
 // It then exits with PROBE_EXIT (default 0), or crashes when PROBE_CRASH=1.
 #include <windows.h>
 
@@ -59,7 +60,7 @@ std::string EnvironmentBlock() {
   return hex;
 }
 
-BOOL WINAPI Swallow(DWORD event) { return event == CTRL_C_EVENT || event == CTRL_BREAK_EVENT; }
+HANDLE record = INVALID_HANDLE_VALUE;
 
 void Append(HANDLE file, const std::string& line) {
   DWORD written;
@@ -67,14 +68,20 @@ void Append(HANDLE file, const std::string& line) {
   WriteFile(file, text.data(), static_cast<DWORD>(text.size()), &written, nullptr);
 }
 
+BOOL WINAPI Swallow(DWORD event) {
+  if (event != CTRL_C_EVENT && event != CTRL_BREAK_EVENT) return FALSE;
+  Append(record, "event=" + std::to_string(event));
+  return TRUE;
+}
+
 }  // namespace
 
 int main() {
   if (Env("PROBE_CTRL_C") == "swallow") SetConsoleCtrlHandler(Swallow, TRUE);
   std::string recordPath = Env("PROBE_RECORD");
-  HANDLE record = recordPath.empty()
-                      ? INVALID_HANDLE_VALUE
-                      : CreateFileA(recordPath.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr,
+  record = recordPath.empty()
+               ? INVALID_HANDLE_VALUE
+               : CreateFileA(recordPath.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr,
                                     CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
   Append(record, "pid=" + std::to_string(GetCurrentProcessId()));
   const char* line = GetCommandLineA();

@@ -36,22 +36,6 @@ std::map<std::string, std::string> ParseRecord(const std::string& text) {
   return out;
 }
 
-namespace {
-
-// The variables a run sets are taken back afterwards, so runs stay apart.
-struct ScopedEnv {
-  std::vector<std::string> names;
-  void Set(const std::string& name, const char* value) {
-    names.push_back(name);
-    SetEnvironmentVariableA(name.c_str(), value);
-  }
-  ~ScopedEnv() {
-    for (const std::string& n : names) SetEnvironmentVariableA(n.c_str(), nullptr);
-  }
-};
-
-}  // namespace
-
 std::string BuildDir() {
   char path[MAX_PATH];
   GetModuleFileNameA(nullptr, path, sizeof path);

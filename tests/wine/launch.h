@@ -55,6 +55,19 @@ struct Launch {
   std::vector<std::string> firstEntries;
 };
 
+// The variables a run sets in this program's environment, for its child to
+// inherit, are taken back afterwards, so runs stay apart.
+struct ScopedEnv {
+  std::vector<std::string> names;
+  void Set(const std::string& name, const char* value) {
+    names.push_back(name);
+    SetEnvironmentVariableA(name.c_str(), value);
+  }
+  ~ScopedEnv() {
+    for (const std::string& n : names) SetEnvironmentVariableA(n.c_str(), nullptr);
+  }
+};
+
 // No start counts as exit code 0: a run that did not start has
 // kNotStarted, and the error it failed with.
 const DWORD kNotStarted = 0xDEADDEAD;

@@ -115,7 +115,11 @@ std::string PseudoConsole::Run(const std::wstring& commandLine, const std::wstri
                                DWORD ms) {
   PROCESS_INFORMATION pi;
   std::string why = Start(commandLine, folder, &pi);
-  if (!why.empty()) return why;
+  return why.empty() ? AwaitEnd(pi, ms) : why;
+}
+
+std::string AwaitEnd(PROCESS_INFORMATION& pi, DWORD ms) {
+  std::string why;
   DWORD code = 0;
   if (WaitForSingleObject(pi.hProcess, ms) != WAIT_OBJECT_0) {
     TerminateProcess(pi.hProcess, 99);

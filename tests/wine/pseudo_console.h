@@ -90,6 +90,11 @@ struct Screen {
   std::wstring Text(int y) const;
 };
 
+// Waits for a started program's end, within the time given, and closes its
+// handles; empty, or why it did not end with exit code 0 (one still running
+// is ended).
+std::string AwaitEnd(PROCESS_INFORMATION& pi, DWORD ms);
+
 // Reads the screen from inside the pseudo console; empty, or why not.
 std::string ReadScreen(PseudoConsole& console, const std::string& folder, Screen* screen);
 // Sends Ctrl+C from inside, as GenerateConsoleCtrlEvent does for the whole

@@ -273,18 +273,8 @@ std::string Prepare(const Row& row, PseudoConsole& pc, const std::string& dir, S
 // Waits for runwait's end: closed, it has 5 s; otherwise its interpreter's
 // time. Empty, or what went wrong: no end, or an exit code other than 0.
 std::string AwaitRunwait(const Row& row, PROCESS_INFORMATION& pi) {
-  const DWORD limit = row.act == Act::kClose ? 5000 : 60000;
-  DWORD code = kNotStarted;
-  std::string why;
-  if (WaitForSingleObject(pi.hProcess, limit) != WAIT_OBJECT_0) {
-    TerminateProcess(pi.hProcess, 99);
-    why = "; runwait did not end within " + std::to_string(limit / 1000) + " s";
-  } else if (GetExitCodeProcess(pi.hProcess, &code) && code != 0) {
-    why = "; runwait ended with exit code " + std::to_string(code);
-  }
-  CloseHandle(pi.hProcess);
-  CloseHandle(pi.hThread);
-  return why;
+  std::string why = AwaitEnd(pi, row.act == Act::kClose ? 5000 : 60000);
+  return why.empty() ? why : "; runwait: " + why;
 }
 
 // The screen runwait left, read from inside and as the terminal shows it,

@@ -45,6 +45,9 @@ TEST(vt_screen, draws_what_a_terminal_shows) {
       {"a title and a character set", "\x1b]0;runwait\x07\x1b(Bok", {"ok", "", ""}, 2, 0},
       {"scrolling up by a sequence", "a\r\nb\r\nc\x1b[2S", {"c", "", ""}, 1, 2},
       {"a save and a restore", "\x1b" "7ab\x1b" "8c", {"cb", "", ""}, 1, 0},
+      {"characters deleted and inserted", "abcdef\x1b[1;2H\x1b[2P\x1b[1@", {"a def", "", ""}, 1, 0},
+      {"a line inserted", "a\r\nb\x1b[1;1H\x1b[L", {"", "a", "b"}, 0, 0},
+      {"a margin that scrolls alone", "a\r\nb\r\nc\x1b[2;3r\x1b[3;1H\n", {"a", "c", ""}, 0, 2},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.name);

@@ -195,9 +195,26 @@ void VtScreen::Csi(char final) {
   const bool isPrivate = sequence_.size() > 2 && sequence_[2] >= 0x3c && sequence_[2] <= 0x3f;
   const char intermediate = sequence_.size() > 3 ? sequence_[sequence_.size() - 2] : 0;
   if (intermediate >= 0x20 && intermediate <= 0x2f) return;  // cursor shape and such
-  const int n = std::max(1, Param(0, 1));
   if (final != 'm' && final != 'h' && final != 'l') pendingWrap_ = false;
   if (isPrivate && final != 'h' && final != 'l') return Note(sequence_);
+  const int n = std::max(1, Param(0, 1));
+  if (!Move(final, n) && !Edit(final, n)) {
+    switch (final) {
+      case 'm':  // colours
+      case 'h':  // modes
+      case 'l':
+      case 'n':  // reports asked for, which a test terminal never gives
+      case 'c':
+      case 't':  // window operations
+        break;
+      default:
+        Note(sequence_);
+    }
+  }
+  Clamp();
+}
+
+bool VtScreen::Move(char final, int n) {
   switch (final) {
     case 'A': y_ -= n; break;
     case 'B': y_ += n; break;
@@ -213,41 +230,6 @@ void VtScreen::Csi(char final) {
       y_ = std::max(1, Param(0, 1)) - 1;
       x_ = std::max(1, Param(1, 1)) - 1;
       break;
-    case 'J': {
-      const int mode = Param(0, 0);
-      if (mode == 0) {
-        Erase(y_, x_, width_ - 1);
-        for (int y = y_ + 1; y < height_; ++y) Erase(y, 0, width_ - 1);
-      } else if (mode == 1) {
-        for (int y = 0; y < y_; ++y) Erase(y, 0, width_ - 1);
-        Erase(y_, 0, x_);
-      } else {
-        for (int y = 0; y < height_; ++y) Erase(y, 0, width_ - 1);
-      }
-      break;
-    }
-    case 'K': {
-      const int mode = Param(0, 0);
-      Erase(y_, mode == 0 ? x_ : 0, mode == 1 ? x_ : width_ - 1);
-      break;
-    }
-    case 'X': Erase(y_, x_, std::min(width_ - 1, x_ + n - 1)); break;
-    case 'P': {
-      std::u32string& row = cells_[size_t(y_)];
-      row.erase(size_t(x_), size_t(std::min(n, width_ - x_)));
-      row.resize(size_t(width_), U' ');
-      break;
-    }
-    case '@': {
-      std::u32string& row = cells_[size_t(y_)];
-      row.insert(size_t(x_), size_t(std::min(n, width_ - x_)), U' ');
-      row.resize(size_t(width_));
-      break;
-    }
-    case 'L': if (y_ >= top_ && y_ <= bottom_) ScrollDown(y_, bottom_, n); break;
-    case 'M': if (y_ >= top_ && y_ <= bottom_) ScrollUp(y_, bottom_, n); break;
-    case 'S': ScrollUp(top_, bottom_, n); break;
-    case 'T': ScrollDown(top_, bottom_, n); break;
     case 'r':
       top_ = std::max(1, Param(0, 1)) - 1;
       bottom_ = std::min(height_, std::max(1, Param(1, height_))) - 1;
@@ -256,17 +238,49 @@ void VtScreen::Csi(char final) {
       break;
     case 's': savedX_ = x_, savedY_ = y_; break;
     case 'u': x_ = savedX_, y_ = savedY_; break;
-    case 'm':  // colours
-    case 'h':  // modes
-    case 'l':
-    case 'n':  // reports asked for, which a test terminal never gives
-    case 'c':
-    case 't':  // window operations
-      break;
-    default:
-      Note(sequence_);
+    default: return false;
   }
-  Clamp();
+  return true;
+}
+
+void VtScreen::EraseDisplay(int mode) {
+  if (mode == 0) {
+    Erase(y_, x_, width_ - 1);
+    for (int y = y_ + 1; y < height_; ++y) Erase(y, 0, width_ - 1);
+  } else if (mode == 1) {
+    for (int y = 0; y < y_; ++y) Erase(y, 0, width_ - 1);
+    Erase(y_, 0, x_);
+  } else {
+    for (int y = 0; y < height_; ++y) Erase(y, 0, width_ - 1);
+  }
+}
+
+bool VtScreen::Edit(char final, int n) {
+  std::u32string& row = cells_[size_t(y_)];
+  const size_t at = size_t(x_), count = size_t(std::min(n, width_ - x_));
+  switch (final) {
+    case 'J': EraseDisplay(Param(0, 0)); break;
+    case 'K': {
+      const int mode = Param(0, 0);
+      Erase(y_, mode == 0 ? x_ : 0, mode == 1 ? x_ : width_ - 1);
+      break;
+    }
+    case 'X': Erase(y_, x_, std::min(width_ - 1, x_ + n - 1)); break;
+    case 'P':
+      row.erase(at, count);
+      row.resize(size_t(width_), U' ');
+      break;
+    case '@':
+      row.insert(at, count, U' ');
+      row.resize(size_t(width_));
+      break;
+    case 'L': if (y_ >= top_ && y_ <= bottom_) ScrollDown(y_, bottom_, n); break;
+    case 'M': if (y_ >= top_ && y_ <= bottom_) ScrollUp(y_, bottom_, n); break;
+    case 'S': ScrollUp(top_, bottom_, n); break;
+    case 'T': ScrollDown(top_, bottom_, n); break;
+    default: return false;
+  }
+  return true;
 }
 
 void VtScreen::LineFeed() {

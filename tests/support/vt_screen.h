@@ -39,6 +39,9 @@ class VtScreen {
   void Control(unsigned char c);
   void Escape(char c);
   void Csi(char final);
+  bool Move(char final, int n);  // false: no cursor move or margin
+  bool Edit(char final, int n);  // false: no erase, insert, delete or scroll
+  void EraseDisplay(int mode);
   void LineFeed();
   void ScrollUp(int top, int bottom, int n);
   void ScrollDown(int top, int bottom, int n);

@@ -9,6 +9,7 @@
 #include "launcher/report.h"
 #include "platform/kernel32.h"
 #include "services/process.h"
+#include "tests/support/screen_pattern.h"
 #ifdef _WIN32
 #include "tests/wine/start.h"
 #endif
@@ -28,9 +29,6 @@ struct Screen {
   char& Char(int x, int y) { return chars[size_t(y) * width + x]; }
   WORD& Attr(int x, int y) { return attrs[size_t(y) * width + x]; }
 };
-
-char PatternChar(int x, int y) { return "abcdefghijklmnopqrstuvwxyz0123456789"[(x + 3 * y) % 36]; }
-WORD PatternAttr(int x, int y) { return WORD(0x40 | ((x + y) % 8)); }
 
 // What a case expects, built from the pattern by plain steps.
 struct Expect {

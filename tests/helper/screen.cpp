@@ -4,7 +4,7 @@
 // itself elsewhere.
 //
 //   screen fill X Y     every cell the pattern character and attribute of
-//                       tests/helper/screen_pattern.h, the cursor at X,Y, the
+//                       tests/support/screen_pattern.h, the cursor at X,Y, the
 //                       colours for what is written next kWriteAttr
 //   screen blank X Y    the same with every cell a space in kWriteAttr
 //   screen ctrl-c       Ctrl+C to every program in the console, itself aside
@@ -24,7 +24,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/helper/screen_pattern.h"
+#include "tests/support/screen_pattern.h"
 
 namespace {
 

@@ -12,14 +12,6 @@
 
 namespace {
 
-std::string Utf8(const std::wstring& wide) {
-  std::string text(wide.size() * 4, '\0');
-  int n = WideCharToMultiByte(CP_UTF8, 0, wide.data(), int(wide.size()), &text[0],
-                              int(text.size()), nullptr, nullptr);
-  text.resize(size_t(n));
-  return text;
-}
-
 // A copy of a program of this build in a new folder of the given name.
 std::wstring CopyInto(const std::wstring& folder, const std::string& program,
                       const std::wstring& as) {

@@ -63,6 +63,14 @@ std::string Units(const std::wstring& s) {
   return out;
 }
 
+std::string Utf8(const std::wstring& wide) {
+  std::string text(wide.size() * 4, '\0');
+  int n = WideCharToMultiByte(CP_UTF8, 0, wide.data(), int(wide.size()), &text[0],
+                              int(text.size()), nullptr, nullptr);
+  text.resize(size_t(n > 0 ? n : 0));
+  return text;
+}
+
 std::wstring FromUtf8(const std::string& text) {
   std::wstring wide(text.size(), L'\0');
   int n = MultiByteToWideChar(CP_UTF8, 0, text.data(), int(text.size()), &wide[0], int(wide.size()));
@@ -112,17 +120,39 @@ Launch ProbeLaunch(const std::string& tail) {
   return l;
 }
 
-namespace {
-
+// However slowly a busy machine starts it: once it is ready, its console
+// handling is in place.
 bool WaitForProbe(const std::string& recordPath) {
-  // However slowly a busy machine starts it: once it is ready, its console
-  // handling is in place.
   for (int i = 0; i < 1200; ++i) {
     if (ParseRecord(ReadFileText(recordPath)).count("ready") != 0) return true;
     Sleep(50);
   }
   return false;
 }
+
+// The id may already be another process's by the time a probe is ended:
+// only a probe is. A probe that wrote "done" is ending on its own.
+bool EndProbeLeftBehind(const std::map<std::string, std::string>& record, DWORD graceMs) {
+  auto pid = record.find("pid");
+  if (pid == record.end() || record.count("done") != 0) return true;
+  HANDLE probe = OpenProcess(PROCESS_TERMINATE | PROCESS_QUERY_LIMITED_INFORMATION | SYNCHRONIZE,
+                             FALSE, DWORD(std::strtoul(pid->second.c_str(), nullptr, 10)));
+  if (probe == nullptr) return true;
+  bool ended = WaitForSingleObject(probe, graceMs) == WAIT_OBJECT_0;
+  char image[MAX_PATH];
+  DWORD size = sizeof image;
+  std::string name = !ended && QueryFullProcessImageNameA(probe, 0, image, &size) ? image : "";
+  if (name.size() >= 9 && name.compare(name.size() - 9, 9, "probe.exe") == 0) {
+    TerminateProcess(probe, 99);
+    WaitForSingleObject(probe, 10000);
+  } else {
+    ended = true;
+  }
+  CloseHandle(probe);
+  return ended;
+}
+
+namespace {
 
 // The system's own control routine, started in the process as a thread:
 // the event arrives as Windows delivers it, one that no program can send
@@ -137,25 +167,6 @@ bool DeliverEvent(HANDLE process, DWORD event) {
   if (thread == nullptr) return false;
   CloseHandle(thread);
   return true;
-}
-
-// A probe still running once runwait has ended, as after an event that ends
-// runwait alone, is ended too, so that it cannot disturb a later case.
-void EndProbeLeftBehind(const std::map<std::string, std::string>& record) {
-  auto pid = record.find("pid");
-  if (pid == record.end() || record.count("done") != 0) return;
-  HANDLE probe = OpenProcess(PROCESS_TERMINATE | PROCESS_QUERY_LIMITED_INFORMATION | SYNCHRONIZE,
-                             FALSE, DWORD(std::strtoul(pid->second.c_str(), nullptr, 10)));
-  if (probe == nullptr) return;
-  // The id may already be another process's: only a probe is ended.
-  char image[MAX_PATH];
-  DWORD size = sizeof image;
-  std::string name = QueryFullProcessImageNameA(probe, 0, image, &size) ? image : "";
-  if (name.size() >= 9 && name.compare(name.size() - 9, 9, "probe.exe") == 0) {
-    TerminateProcess(probe, 99);
-    WaitForSingleObject(probe, 10000);
-  }
-  CloseHandle(probe);
 }
 
 struct Run {
@@ -268,7 +279,7 @@ Outcome RunOnce(const Launch& launch) {
     o.err = ReadFileText(dir + "\\err.txt");
   }
   o.record = ParseRecord(ReadFileText(recordPath));
-  EndProbeLeftBehind(o.record);
+  EndProbeLeftBehind(o.record, 0);
   return o;
 }
 

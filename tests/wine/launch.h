@@ -22,6 +22,7 @@ std::string ProbePath();
 std::string CaseDir();
 std::wstring Widen(const std::string& ascii);
 std::wstring FromUtf8(const std::string& text);
+std::string Utf8(const std::wstring& wide);
 // 16-bit units as hex, four digits each, so that a difference shows.
 std::string Units(const std::wstring& s);
 
@@ -103,6 +104,13 @@ Outcome RunRunwait(const Launch& launch);
 // code, runwait's report is runwait's fault, and no run may be made again
 // to hide it.
 bool WineFailedToCreateInterpreter(const Outcome& o, const Launch& launch);
+
+// Whether the probe whose record this is got ready, within a minute.
+bool WaitForProbe(const std::string& recordPath);
+// Whether the probe whose record this is has ended, within the time given;
+// one still running then is ended, so that it cannot disturb a later case,
+// as after an event that ends runwait alone.
+bool EndProbeLeftBehind(const std::map<std::string, std::string>& record, DWORD graceMs);
 
 // A launch whose COMSPEC is the probe.
 Launch ProbeLaunch(const std::string& tail);

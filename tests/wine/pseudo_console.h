@@ -100,7 +100,7 @@ std::string ReadScreen(PseudoConsole& console, const std::string& folder, Screen
 // Sends Ctrl+C from inside, as GenerateConsoleCtrlEvent does for the whole
 // console; empty, or why not.
 std::string CtrlCFromInside(PseudoConsole& console);
-// Fills it with the pattern (tests/helper/screen_pattern.h), the cursor at
+// Fills it with the pattern (tests/support/screen_pattern.h), the cursor at
 // x,y and the colours set for what is written next; blank instead, every
 // cell a space in those colours.
 std::string FillScreen(PseudoConsole& console, int x, int y, bool blank);

@@ -24,7 +24,7 @@
 #include <map>
 #include <string>
 
-#include "tests/helper/screen_pattern.h"
+#include "tests/support/screen_pattern.h"
 #include "tests/wine/launch.h"
 #include "tests/wine/pseudo_console.h"
 
@@ -72,14 +72,6 @@ std::function<void(Screen&)> ExpectLine(const std::wstring& text) {
 }
 
 void Unchanged(Screen&) {}
-
-std::string Utf8(const std::wstring& w) {
-  std::string out(w.size() * 4, '\0');
-  int n = WideCharToMultiByte(CP_UTF8, 0, w.data(), int(w.size()), &out[0], int(out.size()),
-                              nullptr, nullptr);
-  out.resize(size_t(n > 0 ? n : 0));
-  return out;
-}
 
 const std::wstring kBeyondAnsi = L"echo \u00c4\u00e9 \u0416\u0436 \u65e5\u672c \u2713";
 
@@ -137,28 +129,6 @@ std::string CheckTypedSum(const Screen& after) {
   for (int y = 0; y < after.size.Y; ++y) screen += "  [" + Utf8(after.Text(y)) + "]\n";
   return std::string(asked ? "" : "the typed line is not shown; ") +
          (answered ? "" : "no line says 42; ") + "the screen:\n" + screen;
-}
-
-bool WaitForRecord(const std::string& path, const char* key) {
-  for (int i = 0; i < 1200; ++i) {
-    if (ParseRecord(ReadFileText(path)).count(key) != 0) return true;
-    Sleep(50);
-  }
-  return false;
-}
-
-// Whether the probe whose record this is has ended, within the time given;
-// one still running is ended, so that it cannot disturb a later case.
-bool ProbeEnded(const std::map<std::string, std::string>& record, DWORD ms) {
-  auto pid = record.find("pid");
-  if (pid == record.end()) return true;
-  HANDLE probe = OpenProcess(PROCESS_TERMINATE | SYNCHRONIZE, FALSE,
-                             DWORD(std::strtoul(pid->second.c_str(), nullptr, 10)));
-  if (probe == nullptr) return true;
-  bool ended = WaitForSingleObject(probe, ms) == WAIT_OBJECT_0;
-  if (!ended) TerminateProcess(probe, 99);
-  CloseHandle(probe);
-  return ended;
 }
 
 // What a run found; `report` is the first report runwait drew, if any.
@@ -223,15 +193,15 @@ std::string Interact(const Row& row, PseudoConsole& pc, const std::string& dir,
       if (!ShowsLine(pc, "42", 30000)) return "the terminal never showed the sum's answer";
       return pc.Type("exit\r") ? "" : "typing failed";
     case Act::kCtrlC:
-      if (!WaitForRecord(record, "ready")) return "the probe never got ready";
+      if (!WaitForProbe(record)) return "the probe never got ready";
       if (!pc.Type("\x03")) return "typing failed";
       if (UnderWine() && pc.HostEnded(2000)) *skip = kWineQuitsOnCtrlC;
       return std::string();
     case Act::kCtrlCFromInside:
-      if (!WaitForRecord(record, "ready")) return "the probe never got ready";
+      if (!WaitForProbe(record)) return "the probe never got ready";
       return CtrlCFromInside(pc);
     case Act::kClose: {
-      if (!WaitForRecord(record, "ready")) return "the probe never got ready";
+      if (!WaitForProbe(record)) return "the probe never got ready";
       Screen running;
       std::string why = ReadScreen(pc, dir, &running);
       if (!why.empty()) return why;
@@ -319,7 +289,7 @@ Result RunCase(const Row& row) {
   failure = Interact(row, pc, dir, record, &before, &result.skip);
   failure += AwaitRunwait(row, pi);
   std::map<std::string, std::string> probe = ParseRecord(ReadFileText(record));
-  if (!ProbeEnded(probe, 5000)) failure += "; the probe was still running";
+  if (!EndProbeLeftBehind(probe, 5000)) failure += "; the probe was still running";
   const bool ctrlC = row.act == Act::kCtrlC || row.act == Act::kCtrlCFromInside;
   if (result.skip.empty() && ctrlC && (probe["event"] != "0" || probe.count("done") == 0))
     failure += "; the probe did not see Ctrl+C and go on to its end (event=" + probe["event"] +

@@ -1,6 +1,6 @@
-// The pattern that the pseudo-console cases fill the screen with, shared by
-// the program that fills it and the cases that expect it back: every cell
-// tells its own place, so a line that moved shows.
+// The pattern that the console cases fill the screen with, shared by the
+// programs that fill it and the cases that expect it back: every cell tells
+// its own place, so a line that moved shows.
 #pragma once
 
 inline char PatternChar(int x, int y) {

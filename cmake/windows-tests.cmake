@@ -136,18 +136,12 @@ add_dependencies(pseudo_console_tests runwait probe screen)
 # its own; the list of cases is read at test time, through Wine as well.
 # Wine takes the ANSI code page from the locale: 1252, whatever the caller's.
 # A skip is told apart from a pass (tests/support/verdict.h).
-foreach(program wine_tests console_tests)
+foreach(program wine_tests console_tests pseudo_console_tests)
   gtest_discover_tests(${program} TEST_PREFIX "wine." DISCOVERY_MODE PRE_TEST
                        DISCOVERY_TIMEOUT 120 WORKING_DIRECTORY ${CMAKE_BINARY_DIR}
                        PROPERTIES TIMEOUT 600 SKIP_RETURN_CODE 77
                                   ENVIRONMENT "LC_ALL=C.UTF-8;RUNWAIT_EXPECT_ACP=1252")
 endforeach()
-# Wine's pseudo console needs Wine itself on a terminal: under Wine these
-# run in the pseudo-terminal legs only, and the windowed legs' filter
-# (wine. and window.) leaves them out.
-gtest_discover_tests(pseudo_console_tests TEST_PREFIX "pseudo_console." DISCOVERY_MODE PRE_TEST
-                     DISCOVERY_TIMEOUT 120 WORKING_DIRECTORY ${CMAKE_BINARY_DIR}
-                     PROPERTIES TIMEOUT 600 SKIP_RETURN_CODE 77 ENVIRONMENT "LC_ALL=C.UTF-8")
 if(NOT RUNWAIT_LINUX_CHECKS)
   include(cmake/bench-windows.cmake OPTIONAL)
   return()

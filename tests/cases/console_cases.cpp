@@ -34,10 +34,11 @@ struct Screen {
 struct Expect {
   Screen s;
   SMALL_RECT captured;  // the window at start-up, where the writer works
+  WORD attr;            // the console's colours at start-up, which all text takes
   void Put(int x, int y, const std::string& text) {
     for (size_t i = 0; i < text.size(); ++i) {
       s.Char(x + int(i), y) = text[i];
-      s.Attr(x + int(i), y) = kAttr;
+      s.Attr(x + int(i), y) = attr;
     }
   }
   // The captured window's lines move up by one; its bottom line is blank.
@@ -50,7 +51,7 @@ struct Expect {
       }
     for (int x = w.Left; x <= w.Right; ++x) {
       s.Char(x, w.Bottom) = ' ';
-      s.Attr(x, w.Bottom) = kAttr;
+      s.Attr(x, w.Bottom) = attr;
     }
   }
   void Cursor(int x, int y) { s.cursor = COORD{SHORT(x), SHORT(y)}; }
@@ -66,6 +67,7 @@ struct ConsoleCase {
   std::function<void(Expect&)> expect;
   bool startsRunwait = false;  // needs runwait.exe: Windows only
   bool outputToFile = false;   // standard output a file; and error, unless runwait runs
+  WORD attr = kAttr;           // the console's colours when the case starts
 };
 
 namespace {
@@ -182,6 +184,15 @@ const std::vector<ConsoleCase> cases = {
        e.Put(0, 5, "Error 2: File not found.");
        e.Cursor(24, 5);
      }},
+    // The commonest console, grey on black, and its inverse: with them, no
+    // bit is set in every start-up colour, so a report that adds one (a
+    // brighter text, say) shows, as one that drops a bit does.
+    {"report on a grey console stays grey", {0, 2, 29, 8}, {3, 4}, [] { Report(2); },
+     [](Expect& e) {
+       e.Put(0, 5, "Error 2: File not found.");
+       e.Cursor(24, 5);
+     },
+     false, false, 0x07},
     {"report wrapping in a narrow window", kWindow, {3, 4}, [] { Report(2); },
      [](Expect& e) {
        e.Put(0, 5, "Error 2: File not fo");
@@ -373,6 +384,14 @@ const std::vector<ConsoleCase> cases = {
        e.Cursor(24, 5);
      },
      true, true},
+    {"runwait's report in black on grey stays so", {0, 2, 29, 8}, {3, 8},
+     [] { RunwaitWithComspec("C:\\no\\such\\interpreter.exe"); },
+     [](Expect& e) {
+       e.Scroll();
+       e.Put(0, 8, "Error 2: File not found.");
+       e.Cursor(24, 8);
+     },
+     true, false, 0x70},
     {"runwait whose interpreter started leaves the console untouched", kWindow, {3, 10},
      [] { RunwaitWithComspec("probe"); }, [](Expect& e) { e.Cursor(3, 10); }, true},
 };
@@ -395,7 +414,7 @@ HANDLE Prepare(const ConsoleCase& c) {
     WriteConsoleOutputCharacterA(out, chars.data(), kSize.X, COORD{0, y}, &n);
     WriteConsoleOutputAttribute(out, attrs.data(), kSize.X, COORD{0, y}, &n);
   }
-  SetConsoleTextAttribute(out, kAttr);
+  SetConsoleTextAttribute(out, c.attr);
   SetConsoleCursorPosition(out, c.cursor);
   SetConsoleWindowInfo(out, TRUE, &c.window);  // the cursor may have moved it
   return out;
@@ -565,7 +584,7 @@ std::string RunConsoleCase(size_t index) {
     c.act();
   }
   Screen got = ReadBack(out);
-  Expect e{Pattern(c), c.window};
+  Expect e{Pattern(c), c.window, c.attr};
   c.expect(e);
   return actFailure + Compare(got, e.s);
 }

@@ -33,6 +33,10 @@ TEST(vt_screen, draws_what_a_terminal_shows) {
        1, 0},
       {"and wraps on the next character", letters80 + "yz", {letters80, "yz", ""}, 2, 1},
       {"back and erase to the end", "abc\x1b[2D\x1b[K", {"a", "", ""}, 1, 0},
+      {"erase to the left, the cursor's cell too", "abcdef\x1b[1;3H\x1b[1K", {"   def", "", ""},
+       2, 0},
+      {"erasing the scrollback leaves the screen", "abc\x1b[3J", {"abc", "", ""}, 3, 0},
+      {"the cursor's shape draws nothing", "ab\x1b[2 qc", {"abc", "", ""}, 3, 0},
       {"a line feed at the bottom scrolls", "a\r\nb\x1b[3;1Hz\n", {"b", "z", ""}, 1, 2},
       {"a wide character takes two columns", "\xe6\x97\xa5x", {"\xe6\x97\xa5x", "", ""}, 3, 0},
       {"one at the last column wraps first", std::string(79, '-') + "\xe6\x97\xa5",
@@ -71,14 +75,28 @@ TEST(vt_screen, text_split_anywhere_reads_the_same) {
   }
 }
 
+// Each sequence it does not know, once, in the order sent: CSI ones, private
+// ones, those with an intermediate byte (a rectangle filled, a soft reset)
+// and plain ESC ones, with or without an intermediate.
 TEST(vt_screen, names_what_it_does_not_know_and_resizes) {
   VtScreen s(10, 3);
-  s.Feed("ab\x1b[5Z\x1b[5Zc\x1b[?5W");
-  EXPECT_EQ(s.Unknown(), (std::vector<std::string>{"\x1b[5Z", "\x1b[?5W"}));
+  s.Feed("ab\x1b[5Z\x1b[5Zc\x1b[?5W\x1b[88;1;1;3;10$x\x1b[!p\x1bZ\x1b#8");
+  EXPECT_EQ(s.Unknown(), (std::vector<std::string>{"\x1b[5Z", "\x1b[?5W", "\x1b[88;1;1;3;10$x",
+                                                   "\x1b[!p", "\x1bZ", "\x1b#8"}));
   EXPECT_EQ(s.Line(0), "abc");
   s.Feed("\x1b[3;10H");
   s.Resize(4, 2);
   EXPECT_EQ(Lines(s), (std::vector<std::string>{"abc", ""}));
   EXPECT_EQ(s.CursorX(), 3);
   EXPECT_EQ(s.CursorY(), 1);
+}
+
+// A larger screen scrolls at its new bottom line, not the old one.
+TEST(vt_screen, a_resized_screen_scrolls_at_its_new_bottom) {
+  VtScreen s(10, 3);
+  s.Feed("a");
+  s.Resize(10, 5);
+  s.Feed("\x1b[5;1Hz\n");
+  EXPECT_EQ(Lines(s), (std::vector<std::string>{"", "", "", "z", ""}));
+  EXPECT_EQ(s.CursorY(), 4);
 }

@@ -85,7 +85,10 @@ void VtScreen::Feed(const std::string& bytes) {
         break;
       case kEscapeIntermediate:
         sequence_ += ch;
-        if (c < 0x20 || c > 0x2f) state_ = kText;
+        if (c < 0x20 || c > 0x2f) {
+          state_ = kText;
+          EscapeIntermediate();
+        }
         break;
       case kCsi:
         sequence_ += ch;
@@ -176,6 +179,13 @@ void VtScreen::Escape(char final) {
   }
 }
 
+// ESC, intermediates, final: only the character sets, ESC ( B and its kin,
+// which draw no cell, are known.
+void VtScreen::EscapeIntermediate() {
+  const char first = sequence_[1];
+  if (first != '(' && first != ')' && first != '*' && first != '+') Note(sequence_);
+}
+
 int VtScreen::Param(size_t i, int fallback) const {
   // Between "ESC [" (and a private marker) and the final byte.
   std::string body = sequence_.substr(2, sequence_.size() - 3);
@@ -194,7 +204,13 @@ int VtScreen::Param(size_t i, int fallback) const {
 void VtScreen::Csi(char final) {
   const bool isPrivate = sequence_.size() > 2 && sequence_[2] >= 0x3c && sequence_[2] <= 0x3f;
   const char intermediate = sequence_.size() > 3 ? sequence_[sequence_.size() - 2] : 0;
-  if (intermediate >= 0x20 && intermediate <= 0x2f) return;  // cursor shape and such
+  // With an intermediate byte, only the cursor's shape (CSI Ps SP q), which
+  // draws nothing, is known: a rectangle copied or filled (DECCRA $v, DECFRA
+  // $x) or a soft reset (DECSTR !p) would change what the terminal shows.
+  if (intermediate >= 0x20 && intermediate <= 0x2f) {
+    if (intermediate != ' ' || final != 'q') Note(sequence_);
+    return;
+  }
   if (final != 'm' && final != 'h' && final != 'l') pendingWrap_ = false;
   if (isPrivate && final != 'h' && final != 'l') return Note(sequence_);
   const int n = std::max(1, Param(0, 1));
@@ -250,9 +266,9 @@ void VtScreen::EraseDisplay(int mode) {
   } else if (mode == 1) {
     for (int y = 0; y < y_; ++y) Erase(y, 0, width_ - 1);
     Erase(y_, 0, x_);
-  } else {
+  } else if (mode == 2) {
     for (int y = 0; y < height_; ++y) Erase(y, 0, width_ - 1);
-  }
+  }  // 3 erases the lines scrolled off, which this screen keeps none of
 }
 
 bool VtScreen::Edit(char final, int n) {

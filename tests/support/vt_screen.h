@@ -9,6 +9,8 @@
 //   "\x1b[2;3Hx"                           "", "  x", ""
 //   80 letters, "\r", "y"                  the letters' row, y over its first
 //   "abc\x1b[2D\x1b[K"                     "a"
+//   "abc\x1b[3J"                           "abc": only the scrollback goes
+//   "\x1b[2$x", "\x1bZ"                    nothing drawn, each named unknown
 //   "\x1b[3;1Hz\n" at the bottom          every row up one, the last blank
 //   "\xe6\x97\xa5x" (a CJK character, x)   one character in two columns, x third
 #pragma once
@@ -38,6 +40,7 @@ class VtScreen {
   void Print(char32_t c);
   void Control(unsigned char c);
   void Escape(char c);
+  void EscapeIntermediate();
   void Csi(char final);
   bool Move(char final, int n);  // false: no cursor move or margin
   bool Edit(char final, int n);  // false: no erase, insert, delete or scroll

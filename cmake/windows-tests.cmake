@@ -127,7 +127,8 @@ add_executable(screen tests/helper/screen.cpp)
 target_include_directories(screen PRIVATE ${CMAKE_SOURCE_DIR})
 target_link_options(screen PRIVATE ${RUNWAIT_TEST_LINK})
 add_executable(pseudo_console_tests tests/wine/main.cpp tests/wine/start.cpp tests/wine/launch.cpp
-  tests/wine/pseudo_console.cpp tests/wine/pseudo_console_test.cpp tests/support/vt_screen.cpp)
+  tests/wine/pseudo_console.cpp tests/wine/pseudo_console_test.cpp tests/wine/differences_test.cpp
+  tests/support/vt_screen.cpp)
 target_link_libraries(pseudo_console_tests PRIVATE runwait_core gtest)
 target_link_options(pseudo_console_tests PRIVATE ${RUNWAIT_TEST_LINK})
 add_dependencies(pseudo_console_tests runwait probe screen)

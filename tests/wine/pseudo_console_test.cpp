@@ -20,6 +20,7 @@
 // there, only when Wine shows why.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <functional>
 #include <map>
 #include <string>
@@ -225,12 +226,15 @@ std::string Prepare(const Row& row, PseudoConsole& pc, const std::string& dir, S
   if (!why.empty()) return why;
   if (row.act != Act::kResize) return ReadScreen(pc, dir, before);
   HRESULT resized = pc.Resize(COORD{60, 20});
-  // Wine (8 and 10) has the function but does not carry it out.
+  char answer[16];
+  std::snprintf(answer, sizeof answer, "0x%08lx", static_cast<unsigned long>(resized));
+  // Wine (8 and 10) has the function but does not carry it out. The words
+  // carry the answer seen, so that a skip for any other is no declared one.
   if (UnderWine() && resized == E_NOTIMPL) {
-    *skip = "Wine's ResizePseudoConsole is not implemented (E_NOTIMPL)";
+    *skip = std::string("Wine's ResizePseudoConsole answered ") + answer + ": not implemented";
     return why;
   }
-  if (FAILED(resized)) return "ResizePseudoConsole failed: " + std::to_string(unsigned(resized));
+  if (FAILED(resized)) return std::string("ResizePseudoConsole failed: ") + answer;
   // A resize reaches the console host in its own time.
   for (int i = 0; i < 100; ++i) {
     why = ReadScreen(pc, dir, before);

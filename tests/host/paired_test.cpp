@@ -18,8 +18,10 @@ TEST(paired, the_median_of_per_round_ratios_and_its_interval) {
       {"1 to 9, in any order", nine, ones, 5, 2, 8, 9},
       {"300 rounds", up300, one300, 151, 134, 167, 300},
       {"one round", {4}, {1}, 4, 4, 4, 1},
-      {"a ratio of each round, not of the medians", {2, 30}, {1, 10}, 3, 2, 3, 2},
+      // Per round 1, 10 and 1; the medians' ratio would be 10 / 1.
+      {"a ratio of each round, not of the medians", {1, 10, 100}, {1, 1, 100}, 1, 1, 10, 3},
       {"a start that never happened leaves its round out", {-1, 6, 6}, {1, 2, 3}, 3, 2, 3, 2},
+      {"so does one of the other program", {6, 6, 6}, {-1, 2, 3}, 3, 2, 3, 2},
       {"no round started", {-1}, {1}, 0, 0, 0, 0},
   };
   for (const auto& row : rows) {

@@ -112,9 +112,10 @@ add_test(NAME docs.install_lines COMMAND /usr/bin/python3 ${CMAKE_SOURCE_DIR}/te
                                          ${CMAKE_SOURCE_DIR})
 add_test(NAME checks.install_lines_refuse_a_pinned_one
          COMMAND sh -c "out=$(/usr/bin/python3 \"$1\" \"$2\" \"$3\"); rc=$?; echo \"$out\"; echo \"exit status $rc\"
-                        [ $rc -eq 1 ] && [ $(echo \"$out\" | grep -c \"names a version\") -eq 2 ] &&
+                        [ $rc -eq 1 ] && [ $(echo \"$out\" | grep -c \"names a version\") -eq 3 ] &&
                         echo \"$out\" | grep -qF \"pinned-install.md:5: scoop install\" &&
-                        echo \"$out\" | grep -qF \"pinned-install.md:6: winget install\""
+                        echo \"$out\" | grep -qF \"pinned-install.md:6: winget install\" &&
+                        echo \"$out\" | grep -qF \"pinned-install.md:7: scoop install runwait@1.4.0\""
                  - ${CMAKE_SOURCE_DIR}/tests/scripts/check-install-lines ${CMAKE_SOURCE_DIR}
                  ${CMAKE_SOURCE_DIR}/tests/fixtures/pinned-install.md)
 

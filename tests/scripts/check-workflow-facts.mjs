@@ -24,6 +24,8 @@
 //                                                               else "does not need job ...";
 //                                                               one of its needs checks the
 //                                                               signing (--check-signing)
+//   tools/release --check-signing || true, or continue-on-error  "must be a step of its own
+//                                                               that can fail"
 import { readFileSync } from "node:fs";
 import { fileURLToPath } from "node:url";
 import { spawnSync } from "node:child_process";
@@ -139,10 +141,22 @@ function checkNeeds(file, workflow) {
     const needs = [].concat(job.needs ?? []).map(String);
     for (const wanted of [...tagChecks, ...testing])
       if (!needs.includes(wanted)) fault(file, `job ${id}`, `does not need job ${wanted}`);
-    const signingChecked = jobs.some(([other, j]) => needs.includes(other) &&
-                                     /tools\/release --check-signing/.test(scripts(j)));
+    const signingChecked = jobs.some(([other, j]) => needs.includes(other) && checksSigning(j));
     if (!signingChecked) fault(file, `job ${id}`, "needs no job that runs tools/release --check-signing");
   }
+  for (const [id, job] of jobs)
+    if (/tools\/release --check-signing/.test(scripts(job)) && !checksSigning(job))
+      fault(file, `job ${id}`, "tools/release --check-signing must be a step of its own that can " +
+                               "fail: that command alone, with no continue-on-error");
+}
+
+// Whether a job checks the release's signing so that a refusal fails it: a
+// step that is that command alone (no "|| true" after it), neither the step
+// nor the job going on after an error.
+function checksSigning(job) {
+  if (job["continue-on-error"]) return false;
+  return (job.steps ?? []).some((s) => String(s.run ?? "").trim() === "tools/release --check-signing" &&
+                                       !s["continue-on-error"]);
 }
 
 for (const file of files) {

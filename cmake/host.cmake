@@ -66,17 +66,16 @@ foreach(msys MINGW32 UCRT64 CLANGARM64)
            WORKING_DIRECTORY ${CMAKE_SOURCE_DIR})
   # Its build and test presets too, rather than finding no build, or no test.
   add_test(NAME presets.msys2_${preset}_builds_and_tests_on_windows_only
-           COMMAND sh -c "b=$(cmake --build --preset \"$1\" 2>&1); rb=$?; t=$(ctest --preset \"$1\" 2>&1); rt=$?
-                          echo \"$b\"; echo \"$t\"
-                          [ $rb -ne 0 ] && [ $rt -ne 0 ] && echo \"$b\" | grep -q \"disabled build preset\" &&
-                          echo \"$t\" | grep -q \"disabled test preset\"" - ${preset}
-           WORKING_DIRECTORY ${CMAKE_SOURCE_DIR})
+           COMMAND ${CMAKE_SOURCE_DIR}/tests/scripts/check-msys2-presets ${CMAKE_SOURCE_DIR} ${preset})
   add_test(NAME presets.msys2_${msys}_by_hand_stops_here
            COMMAND ${CMAKE_COMMAND} -S ${CMAKE_SOURCE_DIR} -B ${CMAKE_BINARY_DIR}/msys2-${msys}
                    -DRUNWAIT_MSYS2=${msys})
   set_tests_properties(presets.msys2_${msys}_by_hand_stops_here PROPERTIES
                        PASS_REGULAR_EXPRESSION "runwait: ${msys} is an MSYS2 preset, for Windows only")
 endforeach()
+# That check fed presets that lost a condition, each in a folder of its own.
+add_test(NAME checks.msys2_presets_check_refuses_an_enabled_preset
+         COMMAND ${CMAKE_SOURCE_DIR}/tests/scripts/check-msys2-presets --faults ${CMAKE_SOURCE_DIR} ucrt64)
 
 # The GitHub Actions workflow cannot run here: two linters and what is
 # known of its actions check it, and a copy with a fault of each kind shows
@@ -124,6 +123,10 @@ add_test(NAME checks.setup_installs_what_is_asked COMMAND ${CMAKE_SOURCE_DIR}/te
 add_test(NAME checks.setup_check_refuses_each_fault
          COMMAND ${CMAKE_SOURCE_DIR}/tests/scripts/check-setup-faults)
 add_test(NAME checks.copy_tree COMMAND ${CMAKE_SOURCE_DIR}/tests/scripts/check-copy-tree)
+add_test(NAME checks.fixed_zip_orders_dates_and_fixes_attributes
+         COMMAND /usr/bin/python3 ${CMAKE_SOURCE_DIR}/tests/scripts/check-fixed-zip)
+add_test(NAME checks.release_reproducible_refuses_each_fault
+         COMMAND ${CMAKE_SOURCE_DIR}/tests/scripts/check-release-reproducible-faults)
 add_executable(verdict_fixture tests/host/verdict_fixture.cpp tests/host/main.cpp)
 target_include_directories(verdict_fixture PRIVATE ${CMAKE_SOURCE_DIR})
 target_link_libraries(verdict_fixture PRIVATE gtest)

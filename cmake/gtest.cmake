@@ -16,4 +16,12 @@ if(NOT EXISTS ${RUNWAIT_GTEST_SOURCE}/CMakeLists.txt)
 endif()
 set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
 set(gtest_force_shared_crt ON CACHE BOOL "" FORCE)
+# As MSYS2 packages it, where the test programs are linked its way: a DLL,
+# in the folder that only the tests' PATH names.
+set(BUILD_SHARED_LIBS ${RUNWAIT_SHARED_RUNTIME})
 add_subdirectory(${RUNWAIT_GTEST_SOURCE} ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL)
+unset(BUILD_SHARED_LIBS)
+if(RUNWAIT_SHARED_RUNTIME)
+  set_target_properties(gtest gtest_main PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${RUNWAIT_RUNTIME_DIR})
+  target_compile_definitions(gtest INTERFACE GTEST_LINKED_AS_SHARED_LIBRARY=1)
+endif()

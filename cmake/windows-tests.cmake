@@ -34,9 +34,25 @@ if(CMAKE_CROSSCOMPILING AND NOT CMAKE_CROSSCOMPILING_EMULATOR)
   return()
 endif()
 
+# The Windows jobs' way, rehearsed under Wine: the test programs linked to
+# GoogleTest's DLL and the shared C++ runtime, as MSYS2 links them, with
+# those DLLs in a folder of their own that only the tests' PATH names
+# (runtime-bin, through WINEPATH), as MSYS2's bin folder is; and the same
+# selection of tests as there, the Linux-only checks being the win32 and
+# win64 legs' own.
+option(RUNWAIT_SHARED_RUNTIME "Link the test programs as MSYS2 does, its DLLs in runtime-bin" OFF)
+set(RUNWAIT_RUNTIME_DIR ${CMAKE_BINARY_DIR}/runtime-bin)
+if(RUNWAIT_SHARED_RUNTIME)
+  include(cmake/shared-runtime.cmake)
+endif()
+
 # Natively on Windows (the MSYS2 presets) ctest runs the test programs
 # directly; the checks that need Linux are left out there.
-if(RUNWAIT_MSYS2)
+if(RUNWAIT_SHARED_RUNTIME)
+  set(RUNWAIT_LINUX_CHECKS OFF)
+  message(STATUS "runwait: the Windows jobs' selection of tests; the Linux-only checks are the "
+                 "win32 and win64 builds'")
+elseif(RUNWAIT_MSYS2)
   set(RUNWAIT_LINUX_CHECKS OFF)
   runwait_left_out("the Linux-only checks (reproducible bytes against Debian's toolchain, the "
                    "plain build, the package and its signing, tools/run, the suite's guards, code "
@@ -66,10 +82,15 @@ include(cmake/gtest.cmake)
 # in CLANGARM64): there the test programs take that same DLL rather than a
 # static copy of their own, so that no string or exception crosses between
 # two runtimes. runwait.exe itself uses no C++ runtime at all.
-if(RUNWAIT_MSYS2)
+# The helpers that the cases start (the probe interpreter, screen.exe,
+# with_comspec) use no GoogleTest, and link their runtime statically
+# everywhere: a case may start them with an environment block of its own,
+# with no PATH to find a DLL through.
+set(RUNWAIT_HELPER_LINK -static -static-libgcc -static-libstdc++)
+if(RUNWAIT_MSYS2 OR RUNWAIT_SHARED_RUNTIME)
   set(RUNWAIT_TEST_LINK "")
 else()
-  set(RUNWAIT_TEST_LINK -static -static-libgcc -static-libstdc++)
+  set(RUNWAIT_TEST_LINK ${RUNWAIT_HELPER_LINK})
 endif()
 
 # For the tests only: the same program with a manifest that asks for no
@@ -87,10 +108,10 @@ target_include_directories(runwait_ansi PRIVATE ${ansi} ${CMAKE_SOURCE_DIR}/plat
 
 # tools/run's way of giving runwait a COMSPEC of the caller's choosing.
 add_executable(with_comspec tools/win/with_comspec.cpp)
-target_link_options(with_comspec PRIVATE ${RUNWAIT_TEST_LINK})
+target_link_options(with_comspec PRIVATE ${RUNWAIT_HELPER_LINK})
 
 add_executable(probe tests/helper/probe.cpp)
-target_link_options(probe PRIVATE ${RUNWAIT_TEST_LINK})
+target_link_options(probe PRIVATE ${RUNWAIT_HELPER_LINK})
 
 add_executable(wine_tests
   tests/wine/main.cpp
@@ -109,6 +130,9 @@ add_executable(wine_tests
 target_link_libraries(wine_tests PRIVATE runwait_core gtest version shell32)
 target_compile_definitions(wine_tests PRIVATE RUNWAIT_VERSION="${PROJECT_VERSION}")
 target_link_options(wine_tests PRIVATE ${RUNWAIT_TEST_LINK})
+if(RUNWAIT_LINUX_CHECKS)
+  target_compile_definitions(wine_tests PRIVATE RUNWAIT_SIZE_BUDGET=${RUNWAIT_SIZE_BUDGET})
+endif()
 add_dependencies(wine_tests runwait runwait_ansi probe)
 
 # Not a test of its own: the guards' checks below feed it to the harness.
@@ -125,9 +149,10 @@ target_link_options(console_tests PRIVATE ${RUNWAIT_TEST_LINK})
 # fills and reads the screen from inside.
 add_executable(screen tests/helper/screen.cpp)
 target_include_directories(screen PRIVATE ${CMAKE_SOURCE_DIR})
-target_link_options(screen PRIVATE ${RUNWAIT_TEST_LINK})
+target_link_options(screen PRIVATE ${RUNWAIT_HELPER_LINK})
 add_executable(pseudo_console_tests tests/wine/main.cpp tests/wine/start.cpp tests/wine/launch.cpp
   tests/wine/pseudo_console.cpp tests/wine/pseudo_console_test.cpp tests/wine/differences_test.cpp
+  tests/wine/standard_handles_test.cpp
   tests/support/vt_screen.cpp)
 target_link_libraries(pseudo_console_tests PRIVATE runwait_core gtest)
 target_link_options(pseudo_console_tests PRIVATE ${RUNWAIT_TEST_LINK})

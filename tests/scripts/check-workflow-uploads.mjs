@@ -52,6 +52,8 @@ const LEFT = {
   win64: { reports: ["win64/junit.xml"], prefixes: ["wineprefix"] },
   "win32-window": { reports: ["win32/junit-window.xml"], prefixes: HOST_PREFIXES },
   "win64-window": { reports: ["win64/junit-window.xml"], prefixes: HOST_PREFIXES },
+  "win32-msys2": { reports: ["win32-msys2/junit.xml"], prefixes: HOST_PREFIXES },
+  "win64-msys2": { reports: ["win64-msys2/junit.xml"], prefixes: HOST_PREFIXES },
   arm64: { reports: ["arm64/junit.xml"], prefixes: ["bookworm-arm64/wineprefix"] },
   debian13: {
     reports: ["trixie/win32/junit.xml", "trixie/win64/junit.xml"],

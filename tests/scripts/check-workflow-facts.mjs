@@ -5,8 +5,9 @@
 // label a current one; every shell a known one; every run: script that a
 // POSIX shell runs free of syntax errors (bash -n, with each ${{ }} as a
 // word); tools/test's default legs each run once over the jobs' matrix rows
-// (tools/test's own list, read from the script); and the release job needing
-// the tag check, a check of the release's signing, and every job that tests.
+// (tools/test's own list, read from the script); every step after a job's
+// tests running when a test failed; and the release job needing the tag
+// check, a check of the release's signing, and every job that tests.
 //
 //   node tests/scripts/check-workflow-facts.mjs <yaml package folder> <facts.json> <workflow> ...
 //
@@ -24,6 +25,7 @@
 //                                                               else "does not need job ...";
 //                                                               one of its needs checks the
 //                                                               signing (--check-signing)
+//   a step after ctest's with no always() or !cancelled()       "skipped when a test failed"
 //   tools/release --check-signing || true, or continue-on-error  "must be a step of its own
 //                                                               that can fail"
 import { readFileSync } from "node:fs";
@@ -150,6 +152,22 @@ function checkNeeds(file, workflow) {
                                "fail: that command alone, with no continue-on-error");
 }
 
+// A job that runs ctest keeps its evidence when a test failed: every step
+// after that one runs all the same (its if: holds always() or !cancelled()).
+function checkEvidence(file, workflow) {
+  for (const [id, job] of Object.entries(workflow.jobs ?? {})) {
+    const steps = job.steps ?? [];
+    const tests = steps.findIndex((s) => /(?:^|\s)ctest\s/m.test(String(s.run ?? "")));
+    if (tests < 0) continue;
+    steps.slice(tests + 1).forEach((step, n) => {
+      if (!/always\(\)|!\s*cancelled\(\)/.test(String(step.if ?? "")))
+        fault(file, `job ${id}, step ${tests + n + 2}`,
+              `${step.name ?? step.uses ?? "a step"}: after the tests, but skipped when a test failed ` +
+              "(no always() or !cancelled() in its if:)");
+    });
+  }
+}
+
 // Whether a job checks the release's signing so that a refusal fails it: a
 // step that is that command alone (no "|| true" after it), neither the step
 // nor the job going on after an error.
@@ -171,6 +189,7 @@ for (const file of files) {
   const workflow = YAML.parse(text);
   checkLegs(file, workflow);
   checkNeeds(file, workflow);
+  checkEvidence(file, workflow);
   for (const [id, job] of Object.entries(workflow.jobs ?? {})) {
     for (const label of runnerLabels(job)) {
       if (!facts.runners.includes(label)) fault(file, `job ${id}`, `runs-on ${label}: not a current runner`);

@@ -27,10 +27,10 @@ endforeach()
 
 add_test(NAME image.checks
          COMMAND /usr/bin/python3 ${CMAKE_SOURCE_DIR}/tests/scripts/check-image $<TARGET_FILE:runwait>
-                 arm64 14336 ${PROJECT_VERSION})
+                 arm64 ${RUNWAIT_SIZE_BUDGET} ${PROJECT_VERSION})
 add_test(NAME checks.image_refuses_each_fault
          COMMAND /usr/bin/python3 ${CMAKE_SOURCE_DIR}/tests/scripts/check-image-faults
-                 $<TARGET_FILE:runwait> 14336 ${PROJECT_VERSION})
+                 $<TARGET_FILE:runwait> ${RUNWAIT_SIZE_BUDGET} ${PROJECT_VERSION})
 add_test(NAME image.machine_from_the_compiler
          COMMAND ${CMAKE_SOURCE_DIR}/tests/scripts/check-architecture)
 add_test(NAME image.reproducible

@@ -31,6 +31,7 @@ if(RUNWAIT_TARGET_ARM64)
   set(RUNWAIT_ARCH_FLAGS "")
   set(RUNWAIT_ARCH_LINK -Wl,--high-entropy-va)
   set(RUNWAIT_ARCH arm64)
+  set(RUNWAIT_SIZE_BUDGET 14336)
   # No Windows before 10 runs arm64 programs, and Microsoft's linker names
   # 6.2 at the least for them.
   set(RUNWAIT_OS_VERSION 6 2)
@@ -39,6 +40,7 @@ elseif(CMAKE_SIZEOF_VOID_P EQUAL 8)
   set(RUNWAIT_ARCH_FLAGS -fasynchronous-unwind-tables)
   set(RUNWAIT_ARCH_LINK -Wl,--high-entropy-va)
   set(RUNWAIT_ARCH win64)
+  set(RUNWAIT_SIZE_BUDGET 12288)
   set(RUNWAIT_OS_VERSION 6 0)
 else()
   set(RUNWAIT_ENTRY _mainCRTStartup)
@@ -46,8 +48,13 @@ else()
       -fno-unwind-tables)
   set(RUNWAIT_ARCH_LINK "")
   set(RUNWAIT_ARCH win32)
+  set(RUNWAIT_SIZE_BUDGET 10752)
   set(RUNWAIT_OS_VERSION 6 0)
 endif()
+# The size budget holds the program as the release makes it, with Debian
+# 12's cross compilers on Linux (docs/size-and-speed.md); other compilers
+# print their size beside it (size-budget.txt).
+file(WRITE ${CMAKE_BINARY_DIR}/size-budget.txt "${RUNWAIT_SIZE_BUDGET}\n")
 list(GET RUNWAIT_OS_VERSION 0 RUNWAIT_OS_MAJOR)
 list(GET RUNWAIT_OS_VERSION 1 RUNWAIT_OS_MINOR)
 # Size matters more than anything for a launcher that scripts start over

@@ -11,20 +11,17 @@
 // too. No Windows before 10 runs arm64 programs; their headers name 6.2.
 #if defined(_M_ARM64) || defined(__aarch64__)
 #define RUNWAIT_TEST_ARM64 1
-const size_t kBudget = 14336;
 const WORD kMachine = IMAGE_FILE_MACHINE_ARM64;
 const WORD kMagic = IMAGE_NT_OPTIONAL_HDR64_MAGIC;
 const char kManifestArch[] = "arm64";
 const WORD kOldestWindows[] = {6, 2};
 #elif defined(_WIN64)
 #define RUNWAIT_TEST_X64 1
-const size_t kBudget = 12288;
 const WORD kMachine = IMAGE_FILE_MACHINE_AMD64;
 const WORD kMagic = IMAGE_NT_OPTIONAL_HDR64_MAGIC;
 const char kManifestArch[] = "amd64";
 const WORD kOldestWindows[] = {6, 0};
 #else
-const size_t kBudget = 10752;
 const WORD kMachine = IMAGE_FILE_MACHINE_I386;
 const WORD kMagic = IMAGE_NT_OPTIONAL_HDR32_MAGIC;
 const char kManifestArch[] = "x86";
@@ -112,10 +109,16 @@ TEST(image, imports_kernel32_alone) {
   if (!dlls.empty()) EXPECT_EQ(dlls[0], std::string("KERNEL32.dll"));
 }
 
+// The budget (cmake/windows.cmake) holds the program as the release makes
+// it, on Linux with Debian's cross compilers: a native build's compilers
+// are newer and other, and that build prints its size beside the budget
+// instead of testing it.
+#ifdef RUNWAIT_SIZE_BUDGET
 TEST(image, is_within_its_size_budget) {
   EXPECT_TRUE(!ReadFileText(RunwaitPath()).empty());
-  EXPECT_TRUE(ReadFileText(RunwaitPath()).size() <= kBudget);
+  EXPECT_LE(ReadFileText(RunwaitPath()).size(), size_t(RUNWAIT_SIZE_BUDGET));
 }
+#endif
 
 // The UTF-8 process code page, no elevation, and every Windows version from
 // Vista to 11 known, so that no compatibility shim applies.

@@ -30,7 +30,22 @@ PseudoConsole::~PseudoConsole() {
   if (lockMade_) DeleteCriticalSection(&lock_);
 }
 
+// In a pseudo-terminal, tools/lib/wine-in-pty keeps Wine's own words apart
+// in a file, which Wine hands this program as its standard error too, while
+// input and output are the console's. As on Windows, where this program
+// runs in a console of its own, standard error is then the console's
+// output: a file there would be the child's in place of the pseudo
+// console's (see RedirectedStandardHandle).
+void ErrorOnTheConsole() {
+  DWORD mode;
+  HANDLE out = GetStdHandle(STD_OUTPUT_HANDLE), err = GetStdHandle(STD_ERROR_HANDLE);
+  if (GetConsoleMode(out, &mode) && err != nullptr && err != INVALID_HANDLE_VALUE &&
+      !GetConsoleMode(err, &mode) && GetFileType(err) == FILE_TYPE_DISK)
+    SetStdHandle(STD_ERROR_HANDLE, out);
+}
+
 std::string PseudoConsole::Open(COORD size) {
+  ErrorOnTheConsole();
   CreateFn create = reinterpret_cast<CreateFn>(Kernel32("CreatePseudoConsole"));
   if (create == nullptr) return "this system has no CreatePseudoConsole";
   InitializeCriticalSection(&lock_);
@@ -70,16 +85,35 @@ DWORD WINAPI PseudoConsole::ReadStream(void* self) {
 // The pseudo console's handles reach the child only where this program's
 // own standard handles are console handles, or none: a file or a pipe
 // there (ctest's, on a run with no terminal) the child takes instead, as
-// Wine gives it, and then writes past the pseudo console. Null handles
-// given in the startup record instead leave it writing nowhere under Wine.
+// Wine and Windows give it, and then reads or writes past the pseudo
+// console. Null handles given in the startup record instead leave it
+// writing nowhere under Wine. Each of the three is checked.
+//
+//   standard input, output, error            start
+//   console handles, or none                 started
+//   a file or a pipe in any one of them      refused, naming it
+std::string RedirectedStandardHandle() {
+  const struct {
+    DWORD which;
+    const char* name;
+  } handles[] = {{STD_INPUT_HANDLE, "input"}, {STD_OUTPUT_HANDLE, "output"},
+                 {STD_ERROR_HANDLE, "error"}};
+  for (const auto& h : handles) {
+    DWORD mode;
+    HANDLE own = GetStdHandle(h.which);
+    if (own != nullptr && own != INVALID_HANDLE_VALUE && !GetConsoleMode(own, &mode))
+      return std::string("this program's standard ") + h.name +
+             " is no console, and a program started in the pseudo console would take it for "
+             "its own";
+  }
+  return std::string();
+}
+
 std::string PseudoConsole::Start(const std::wstring& commandLine, const std::wstring& folder,
                                  PROCESS_INFORMATION* pi) {
   if (console_ == nullptr) return "no pseudo console";
-  DWORD mode;
-  HANDLE own = GetStdHandle(STD_OUTPUT_HANDLE);
-  if (own != nullptr && own != INVALID_HANDLE_VALUE && !GetConsoleMode(own, &mode))
-    return "this program's standard output is no console, and a program started in the "
-           "pseudo console would take it for its own";
+  std::string redirected = RedirectedStandardHandle();
+  if (!redirected.empty()) return redirected;
   SIZE_T size = 0;
   InitializeProcThreadAttributeList(nullptr, 1, 0, &size);
   std::vector<char> list(size);

@@ -66,6 +66,13 @@ class PseudoConsole {
   std::vector<std::pair<size_t, COORD>> resizes_;
 };
 
+// Empty where this program's standard input, output and error are each a
+// console handle or none; else which one is not, in words.
+std::string RedirectedStandardHandle();
+// Standard error on the console's output where it is a file beside a
+// console's input and output, as a pseudo-terminal run under Wine has it.
+void ErrorOnTheConsole();
+
 // The VT text made readable for a case's output: ESC as \e, CR, LF and
 // other controls as \r, \n and \xNN.
 std::string Escaped(const std::string& vt);

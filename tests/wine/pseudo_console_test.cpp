@@ -281,6 +281,11 @@ Result RunCase(const Row& row) {
   failure = Prepare(row, pc, dir, &before, &result.skip);
   if (!failure.empty() || !result.skip.empty()) return result;
 
+  // An "ignore Ctrl+C" inherited from whatever started this program (a CI
+  // runner's chain of processes may pass one down) would reach runwait and
+  // its interpreter too, and no case could see the event.
+  const bool ctrlC = row.act == Act::kCtrlC || row.act == Act::kCtrlCFromInside;
+  if (ctrlC) SetConsoleCtrlHandler(nullptr, FALSE);
   ScopedEnv env;
   env.Set("COMSPEC", Comspec(row.interpreter, dir).c_str());
   env.Set("PROBE_RECORD", record.c_str());
@@ -294,7 +299,6 @@ Result RunCase(const Row& row) {
   failure += AwaitRunwait(row, pi);
   std::map<std::string, std::string> probe = ParseRecord(ReadFileText(record));
   if (!EndProbeLeftBehind(probe, 5000)) failure += "; the probe was still running";
-  const bool ctrlC = row.act == Act::kCtrlC || row.act == Act::kCtrlCFromInside;
   if (result.skip.empty() && ctrlC && (probe["event"] != "0" || probe.count("done") == 0))
     failure += "; the probe did not see Ctrl+C and go on to its end (event=" + probe["event"] +
                ", done=" + probe["done"] + ")";

@@ -52,6 +52,10 @@ set_tests_properties(release.packages PROPERTIES TIMEOUT 1800)
 # same bytes, file by file.
 add_test(NAME release.reproducible COMMAND ${CMAKE_SOURCE_DIR}/tests/scripts/check-release-reproducible)
 set_tests_properties(release.reproducible PROPERTIES TIMEOUT 1800)
+# A downloaded release against its tag built again: signed, signed again and
+# unsigned ones found to be the tag's, tampered copies refused by file.
+add_test(NAME release.verify COMMAND ${CMAKE_SOURCE_DIR}/tests/scripts/check-release-verify)
+set_tests_properties(release.verify PROPERTIES TIMEOUT 1800)
 add_test(NAME wine_arm64.behaviour
          COMMAND /usr/bin/python3 ${CMAKE_SOURCE_DIR}/tests/scripts/check-arm64 ${CMAKE_BINARY_DIR})
 # A smoke run of the start-up benchmark: every start ends with 0; no time is

@@ -2,7 +2,9 @@
 # --target package makes runwait-<version>-win32.zip, and the win64 preset
 # runwait-<version>-win64.zip. Each holds the runwait.exe that its preset
 # built and tested, under that one name, its papers and docs/, and
-# SHA256SUMS with a line for every other file. With RUNWAIT_SIGN_PFX and
+# SHA256SUMS with a line for every other file. With RUNWAIT_PACKAGE_REPO
+# (<owner>/<name>) in the environment, the papers name that repository
+# where they say <owner>/runwait (cmake/fill-owner.cmake). With RUNWAIT_SIGN_PFX and
 # RUNWAIT_SIGN_PASSWORD_FILE in the environment of the package build, the
 # packaged runwait.exe is signed (tools/sign) before its sum is taken; the
 # tested build/<preset>/runwait.exe stays unsigned. A signing that fails
@@ -24,6 +26,14 @@ foreach(paper ${RUNWAIT_PAPERS})
 endforeach()
 install(CODE "
   set(staged \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}\")
+  if(NOT \"\$ENV{RUNWAIT_PACKAGE_REPO}\" STREQUAL \"\")
+    execute_process(COMMAND \"${CMAKE_COMMAND}\" \"-DSTAGED=\${staged}\" \"-DREPO=\$ENV{RUNWAIT_PACKAGE_REPO}\"
+                            \"-DFILES=${RUNWAIT_PAPERS}\" -P \"${CMAKE_SOURCE_DIR}/cmake/fill-owner.cmake\"
+                    RESULT_VARIABLE filled)
+    if(NOT filled EQUAL 0)
+      message(FATAL_ERROR \"the papers could not be given the repository's address\")
+    endif()
+  endif()
   if(NOT \"\$ENV{RUNWAIT_SIGN_PFX}\$ENV{RUNWAIT_SIGN_PASSWORD_FILE}\" STREQUAL \"\")
     execute_process(COMMAND \"${CMAKE_SOURCE_DIR}/tools/sign\" \"\${staged}/runwait.exe\"
                     RESULT_VARIABLE signed)

@@ -101,6 +101,7 @@ add_test(NAME docs.links COMMAND /usr/bin/python3 ${CMAKE_SOURCE_DIR}/tests/scri
 add_test(NAME checks.links_refuse_a_broken_one
          COMMAND sh -c "out=$(/usr/bin/python3 \"$1\" \"$2\" \"$3\"); rc=$?; echo \"$out\"; echo \"exit status $rc\"
                         [ $rc -eq 1 ] && echo \"$out\" | grep -qF \"broken-links.md:4: nothing-here.md points at nothing\" &&
+                        echo \"$out\" | grep -qF \"broken-links.md:5: ../../releases points at nothing\" &&
                         ! echo \"$out\" | grep -qF \"skips.xml points at nothing\""
                  - ${CMAKE_SOURCE_DIR}/tests/scripts/check-links ${CMAKE_SOURCE_DIR}
                  ${CMAKE_SOURCE_DIR}/tests/fixtures/broken-links.md)

@@ -81,11 +81,11 @@ function checkScript(file, where, script) {
   if (said.status !== 0) fault(file, where, `bash -n: ${said.stderr.trim().split("\n")[0]}`);
 }
 
-// tools/test's legs when none is named: its own list, legs=(...).
+// tools/test's legs when none is named: its own list, known=(...).
 function defaultLegs() {
   const script = readFileSync(fileURLToPath(new URL("../../tools/test", import.meta.url)), "utf8");
-  const m = /\|\|\s*\n?\s*legs=\(([^)]*)\)/.exec(script);
-  if (!m) throw new Error("tools/test: no default legs=(...) found");
+  const m = /^known=\(([^)]*)\)/m.exec(script);
+  if (!m) throw new Error("tools/test: no list of its legs, known=(...), found");
   return m[1].trim().split(/\s+/);
 }
 

@@ -75,7 +75,7 @@ foreach(msys MINGW32 UCRT64 CLANGARM64)
 endforeach()
 # That check fed presets that lost a condition, each in a folder of its own.
 add_test(NAME checks.msys2_presets_check_refuses_an_enabled_preset
-         COMMAND ${CMAKE_SOURCE_DIR}/tests/scripts/check-msys2-presets --faults ${CMAKE_SOURCE_DIR} ucrt64)
+         COMMAND ${CMAKE_SOURCE_DIR}/tests/scripts/check-msys2-presets-faults ${CMAKE_SOURCE_DIR} ucrt64)
 
 # The GitHub Actions workflow cannot run here: two linters and what is
 # known of its actions check it, and a copy with a fault of each kind shows

@@ -99,6 +99,10 @@ void CopyArguments(const char* commandLine, char* storage) {
 // each sized exactly: the command line is measured once, then copied once.
 void BuildArgumentTable(Text modulePath, const char* commandLine) {
   ReleaseArguments();
+  if (commandLine == nullptr) {
+    lost = true;
+    return;
+  }
   Measure m = MeasureCommandLine(commandLine);
   argc = m.tokens < 1 ? 1 : m.tokens;
   SIZE_T table = SIZE_T(argc + 1) * sizeof(char*);

@@ -8,8 +8,9 @@
 #include "services/text.h"
 
 // Splits a command line into a fresh table. The texts are kept whole; the
-// table lives until ReleaseArguments. A heap refusal leaves the table empty
-// and ArgumentsLost() true, so that no command runs that was not asked for.
+// table lives until ReleaseArguments. A heap refusal, or no command line at
+// all (null), leaves the table empty and ArgumentsLost() true, so that no
+// command runs that was not asked for.
 void BuildArgumentTable(Text modulePath, const char* commandLine);
 
 // Builds the table from this process's module path and command line.

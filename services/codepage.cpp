@@ -26,6 +26,22 @@ DWORD ComspecRefusal(Text comspec) {
   return refusal;
 }
 
+// Windows makes the single-byte copy of the command line once, at start, and
+// it holds at most 65,535 bytes; past that, what GetCommandLineA gives is not
+// documented. A copy that is missing or empty where the wide line is not is
+// no command at all, and so runs none. One cut short is told by the
+// comparison of the words that follows.
+//   single-byte line     wide line        lost
+//   null                 any              yes
+//   any                  null             yes
+//   (empty)              rw.exe echo x    yes
+//   (empty)              (empty)          no
+//   rw.exe ec            rw.exe echo x    no here; the words differ
+bool SingleByteLineLost(const char* line, const WCHAR* wideLine) {
+  if (line == nullptr || wideLine == nullptr) return true;
+  return line[0] == 0 && wideLine[0] != 0;
+}
+
 }  // namespace
 
 // Every unit of a single-byte text comes from at least one of its bytes, so
@@ -55,8 +71,11 @@ DWORD SameInWide(Text narrow, const WCHAR* wide, uint32_t wideLength) {
 //   CJK, or outside the BMP                refused     runs
 //   an unpaired surrogate                  refused     refused
 DWORD CodePageRefusal(Text comspec) {
-  const char* narrow = AfterProgramName(GetCommandLineA());
-  const WCHAR* wide = AfterProgramName(GetCommandLineW());
+  const char* line = GetCommandLineA();
+  const WCHAR* wideLine = GetCommandLineW();
+  if (SingleByteLineLost(line, wideLine)) return ERROR_NO_UNICODE_TRANSLATION;
+  const char* narrow = AfterProgramName(line);
+  const WCHAR* wide = AfterProgramName(wideLine);
   DWORD refusal = SameInWide(Text{narrow, CStrLength(narrow)}, wide, CStrLength(wide));
   if (refusal != 0 || IsLost(comspec)) return refusal;
   return ComspecRefusal(comspec);

@@ -15,6 +15,9 @@ void Reset();
 void SetModulePath(const std::string& path);
 void FailModulePath();
 void SetCommandLine(const std::string& line);
+// GetCommandLineA answers NULL, as Windows may where the single-byte copy of
+// the command line could not be made; the wide line stays as set.
+void LoseCommandLine();
 // The process's wide command line and environment, as the system holds
 // them. Unless set, each is its single-byte form read byte for unit, which
 // is also how the stand-in's code page reads bytes: set one to make the

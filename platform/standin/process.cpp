@@ -18,6 +18,7 @@ DWORD lastError = 0;
 std::string modulePath = "C:\\runwait\\runwait.exe";
 bool modulePathFails = false;
 std::string commandLine = "runwait.exe";
+bool commandLineLost = false;
 bool wideCommandLineSet = false, wideEnvironmentSet = false;
 std::u16string wideCommandLine, wideEnvironment;
 std::string environment = std::string("COMSPEC=C:\\cmd.exe") + '\0' + '\0';
@@ -95,6 +96,7 @@ void Reset() {
   modulePath = "C:\\runwait\\runwait.exe";
   modulePathFails = false;
   commandLine = "runwait.exe";
+  commandLineLost = false;
   environment = std::string("COMSPEC=C:\\cmd.exe") + '\0' + '\0';
   wideCommandLineSet = wideEnvironmentSet = false;
   noEnvironment = false;
@@ -119,6 +121,7 @@ void SetModulePath(const std::string& path) {
 }
 void FailModulePath() { modulePathFails = true; }
 void SetCommandLine(const std::string& line) { commandLine = line; }
+void LoseCommandLine() { commandLineLost = true; }
 void SetWideCommandLine(const std::u16string& line) {
   wideCommandLine = line;
   wideCommandLineSet = true;
@@ -194,7 +197,7 @@ DWORD WINAPI GetModuleFileNameA(HMODULE, LPSTR buffer, DWORD size) {
 
 LPSTR WINAPI GetCommandLineA(void) {
   Log("GetCommandLineA");
-  return &commandLine[0];
+  return commandLineLost ? nullptr : &commandLine[0];
 }
 
 LPSTR WINAPI GetEnvironmentStringsA(void) {

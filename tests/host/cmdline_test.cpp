@@ -99,12 +99,24 @@ TEST(cmdline, module_path_filling_the_buffer_is_terminated) {
   ReleaseArguments();
 }
 
-TEST(cmdline, refused_heap_loses_the_table) {
-  standin::Reset();
-  standin::FailHeapAfter(0);
-  BuildArgumentTable(Txt("m"), "p a b");
-  EXPECT_TRUE(ArgumentsLost());
-  EXPECT_EQ(ParamCount(), 0);
-  ReleaseArguments();
-  EXPECT_TRUE(!ArgumentsLost());
+// A refused heap, and a process whose single-byte command line is missing.
+TEST(cmdline, refused_heap_or_no_line_loses_the_table) {
+  struct Row {
+    const char* name;
+    bool refuseHeap;
+    const char* line;
+  };
+  const Row rows[] = {{"refused heap", true, "p a b"}, {"no command line", false, nullptr}};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    standin::Reset();
+    if (row.refuseHeap) standin::FailHeapAfter(0);
+    BuildArgumentTable(Txt("m"), row.line);
+    EXPECT_TRUE(ArgumentsLost());
+    EXPECT_EQ(ParamCount(), 0);
+    EXPECT_EQ(Str(ParamStr(0)), "");
+    ReleaseArguments();
+    EXPECT_TRUE(!ArgumentsLost());
+    EXPECT_EQ(standin::OpenHeapBlocks(), 0);
+  }
 }

@@ -19,6 +19,7 @@ struct Row {
   std::vector<std::string> environment;
   std::vector<std::u16string> wideEnvironment;  // when it differs
   bool runs;
+  bool lineLost = false;  // GetCommandLineA answers NULL
 };
 
 const std::vector<std::string> kCmd = {"COMSPEC=C:\\cmd.exe"};
@@ -46,6 +47,14 @@ TEST(codepage, what_the_code_page_cannot_carry_runs_nothing) {
       {"COMSPEC that only best fit made", "rw echo x", u"", {"COMSPEC=C:\\other.exe"},
        {u"\uff23\uff2f\uff2d\uff33\uff30\uff25\uff23=C:\\other.exe"}, false},
       {"COMSPEC unset, as before", "rw echo x", u"", {}, {}, true},
+      // The single-byte copy of a line past 65,535 bytes: missing, empty or
+      // cut short, it is no command, and none runs.
+      {"single-byte line missing", "rw echo x", u"rw echo x", kCmd, {}, false, true},
+      {"single-byte line empty", "", u"rw echo x", kCmd, {}, false},
+      {"single-byte line empty, no words either", "", u"rw", kCmd, {}, false},
+      {"single-byte line cut short", "rw ec", u"rw echo x", kCmd, {}, false},
+      {"single-byte line cut in the program's name", "\"C:\\rw", u"\"C:\\rw.exe\" echo", kCmd, {},
+       false},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
@@ -53,6 +62,7 @@ TEST(codepage, what_the_code_page_cannot_carry_runs_nothing) {
     standin::NewConsole(40, 5);
     standin::SetCommandLine(row.line);
     if (!row.wide.empty()) standin::SetWideCommandLine(row.wide);
+    if (row.lineLost) standin::LoseCommandLine();
     standin::SetEnvironment(row.environment);
     if (!row.wideEnvironment.empty()) standin::SetWideEnvironment(row.wideEnvironment);
     EXPECT_EQ(standin::RunToExit(RunSequence), 0);

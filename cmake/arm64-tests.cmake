@@ -18,13 +18,14 @@ foreach(entry ${arm64_helpers})
   set_target_properties(arm64_${helper} PROPERTIES OUTPUT_NAME ${helper})
   target_include_directories(arm64_${helper} PRIVATE ${CMAKE_SOURCE_DIR})
   target_compile_options(arm64_${helper} PRIVATE -Os -fno-exceptions -fno-rtti -fno-stack-protector
-                         -Wall -Wextra)
+                         ${RUNWAIT_NO_LIBCALL_FLAGS} -Wall -Wextra)
   target_link_options(arm64_${helper} PRIVATE -nostdlib -nostartfiles -s -Wl,-e,mainCRTStartup
                       -Wl,--subsystem,console)
   target_link_libraries(arm64_${helper} PRIVATE ${helper_imports})
   add_dependencies(arm64_${helper} kernel32_test_imports)
 endforeach()
 
+runwait_no_libcall_test()
 add_test(NAME image.checks
          COMMAND /usr/bin/python3 ${CMAKE_SOURCE_DIR}/tests/scripts/check-image $<TARGET_FILE:runwait>
                  arm64 ${RUNWAIT_SIZE_BUDGET} ${PROJECT_VERSION})

@@ -2,10 +2,12 @@
 foreach(name nothing bare_launcher)
   add_executable(${name} bench/${name}.cpp)
   target_compile_options(${name} PRIVATE -Os -fno-exceptions -fno-rtti
-                         -fno-asynchronous-unwind-tables -fno-stack-protector)
+                         -fno-asynchronous-unwind-tables -fno-stack-protector
+                         ${RUNWAIT_NO_LIBCALL_FLAGS})
   target_link_options(${name} PRIVATE -nostdlib -nostartfiles -s -Wl,-e,${RUNWAIT_ENTRY})
   target_link_libraries(${name} PRIVATE kernel32)
 endforeach()
+runwait_no_libcall_test()
 add_executable(system_launcher bench/system_launcher.cpp)
 target_link_options(system_launcher PRIVATE -s ${RUNWAIT_TEST_LINK})
 add_executable(startup_bench bench/startup_bench.cpp)

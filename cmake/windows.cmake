@@ -105,6 +105,25 @@ else()
                          RUNWAIT_IMPORTS)
   set(RUNWAIT_PE_CHECKSUM ON)
 endif()
+# A program linked with -nostdlib and without platform/win32/startup.cpp has
+# no memset or memcpy at all, so no loop of its may become a call to one,
+# whatever a newer compiler's idiom passes find: GCC is held by the flag
+# above, clang by -fno-builtin, which takes the library's functions from its
+# loop-idiom pass.
+if(CMAKE_CXX_COMPILER_ID STREQUAL GNU)
+  set(RUNWAIT_NO_LIBCALL_FLAGS -fno-tree-loop-distribute-patterns)
+else()
+  set(RUNWAIT_NO_LIBCALL_FLAGS -fno-builtin)
+endif()
+# Held by a test where the tests are built: byte loops compiled at -O2, where
+# the idiom passes are at their keenest, with those flags call no library.
+function(runwait_no_libcall_test)
+  add_library(byte_loops OBJECT ${CMAKE_SOURCE_DIR}/tests/support/byte_loops.cpp)
+  target_compile_options(byte_loops PRIVATE -O2 ${RUNWAIT_ARCH_FLAGS} ${RUNWAIT_NO_LIBCALL_FLAGS})
+  add_test(NAME image.nostdlib_loops_call_no_library
+           COMMAND ${CMAKE_COMMAND} -DNM=${CMAKE_NM} "-DOBJECT=$<TARGET_OBJECTS:byte_loops>"
+                   -P ${CMAKE_SOURCE_DIR}/cmake/no-libcall-check.cmake)
+endfunction()
 if(RUNWAIT_PE_CHECKSUM)
   find_program(RUNWAIT_PYTHON NAMES python3 python REQUIRED)
 endif()

@@ -115,6 +115,7 @@ target_link_options(probe PRIVATE ${RUNWAIT_HELPER_LINK})
 
 add_executable(wine_tests
   tests/wine/main.cpp
+  tests/wine/console_host.cpp
   tests/wine/start.cpp
   tests/wine/launch.cpp
   tests/wine/process_test.cpp
@@ -127,7 +128,7 @@ add_executable(wine_tests
   tests/wine/services_test.cpp
   tests/wine/trace_test.cpp
   tests/wine/codepage_test.cpp)
-target_link_libraries(wine_tests PRIVATE runwait_core gtest version shell32)
+target_link_libraries(wine_tests PRIVATE runwait_core gtest version shell32 user32)
 target_compile_definitions(wine_tests PRIVATE RUNWAIT_VERSION="${PROJECT_VERSION}")
 target_link_options(wine_tests PRIVATE ${RUNWAIT_TEST_LINK})
 if(RUNWAIT_LINUX_CHECKS)
@@ -136,13 +137,14 @@ endif()
 add_dependencies(wine_tests runwait runwait_ansi probe)
 
 # Not a test of its own: the guards' checks below feed it to the harness.
-add_executable(cut_short_tests tests/wine/main.cpp tests/wine/start.cpp tests/wine/cut_short_test.cpp)
-target_link_libraries(cut_short_tests PRIVATE runwait_core gtest)
+add_executable(cut_short_tests tests/wine/main.cpp tests/wine/console_host.cpp tests/wine/start.cpp
+  tests/wine/cut_short_test.cpp)
+target_link_libraries(cut_short_tests PRIVATE runwait_core gtest user32)
 target_link_options(cut_short_tests PRIVATE ${RUNWAIT_TEST_LINK})
 
-add_executable(console_tests tests/wine/main.cpp tests/wine/start.cpp tests/wine/console_main.cpp
-  tests/cases/console_cases.cpp)
-target_link_libraries(console_tests PRIVATE runwait_core gtest)
+add_executable(console_tests tests/wine/main.cpp tests/wine/console_host.cpp tests/wine/start.cpp
+  tests/wine/console_main.cpp tests/cases/console_cases.cpp)
+target_link_libraries(console_tests PRIVATE runwait_core gtest user32)
 target_link_options(console_tests PRIVATE ${RUNWAIT_TEST_LINK})
 
 # The pseudo-console cases: this program is the terminal, and screen.exe
@@ -150,13 +152,14 @@ target_link_options(console_tests PRIVATE ${RUNWAIT_TEST_LINK})
 add_executable(screen tests/helper/screen.cpp)
 target_include_directories(screen PRIVATE ${CMAKE_SOURCE_DIR})
 target_link_options(screen PRIVATE ${RUNWAIT_HELPER_LINK})
-add_executable(pseudo_console_tests tests/wine/main.cpp tests/wine/start.cpp tests/wine/launch.cpp
+add_executable(pseudo_console_tests tests/wine/main.cpp tests/wine/console_host.cpp
+  tests/wine/start.cpp tests/wine/launch.cpp
   tests/wine/pseudo_console.cpp tests/wine/pseudo_console_test.cpp tests/wine/differences_test.cpp
-  tests/wine/standard_handles_test.cpp
+  tests/wine/standard_handles_test.cpp tests/wine/handed_console_test.cpp
   tests/support/vt_screen.cpp)
-target_link_libraries(pseudo_console_tests PRIVATE runwait_core gtest)
+target_link_libraries(pseudo_console_tests PRIVATE runwait_core gtest user32)
 target_link_options(pseudo_console_tests PRIVATE ${RUNWAIT_TEST_LINK})
-add_dependencies(pseudo_console_tests runwait probe screen)
+add_dependencies(pseudo_console_tests runwait probe screen console_tests)
 
 # Each case runs in a test program of its own under Wine, so in a console of
 # its own; the list of cases is read at test time, through Wine as well.

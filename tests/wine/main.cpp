@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/support/verdict.h"
+#include "tests/wine/console_host.h"
 #include "tests/wine/start.h"
 
 #include <cstdio>
@@ -211,6 +212,8 @@ bool HasConsole() {
 //
 //   what a run gives                 next
 //   its closing line                 its exit code
+//   a pseudo console (exit code 123) its exit code, at once: the setting
+//                                    is named in its report
 //   no console (exit code 124)       started again, said; after 4 runs, fails
 //   cut short, the first time        run once more, said
 //   cut short again                  fails, non-zero
@@ -221,6 +224,7 @@ int InConsoleOfItsOwn() {
     bool relayed = false;
     const DWORD code = static_cast<DWORD>(RunInConsoleOfItsOwn(&copied, &relayed));
     if (code == 125 && copied.empty()) return 125;
+    if (code == static_cast<DWORD>(kHandedToATerminal)) return kHandedToATerminal;
     if (code == kNoConsole) {
       if (++consoleless == 4) {
         Say("Wine gave the test program no console of its own in 4 attempts");
@@ -264,6 +268,13 @@ int main(int argc, char** argv) {
                    GetLastError());
       std::fclose(log);
       return static_cast<int>(kNoConsole);
+    }
+    const std::string handed =
+        Flagged("RUNWAIT_CONSOLE_OF_ITS_OWN", "1") ? HandedToATerminal() : std::string();
+    if (!handed.empty()) {
+      std::fprintf(log, "runwait tests: %s\n", handed.c_str());
+      std::fclose(log);
+      return kHandedToATerminal;
     }
     testing::TestEventListeners& listeners = testing::UnitTest::GetInstance()->listeners();
     delete listeners.Release(listeners.default_result_printer());

@@ -1,0 +1,55 @@
+// A test program in a console of its own that Windows handed to a terminal
+// stops at once, in one line that names the setting, rather than failing
+// every console case for a reason none of them could name. A console that
+// Windows Terminal took is a pseudo console: the console test program, told
+// that its console is one of its own, is started inside one of Wine's here.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "tests/wine/console_host.h"
+#include "tests/wine/launch.h"
+#include "tests/wine/pseudo_console.h"
+
+namespace {
+
+// This process's value of a variable, to be put back; unset where absent.
+struct SavedVariable {
+  explicit SavedVariable(const char* name) : name_(name) {
+    char value[1024];
+    DWORD n = GetEnvironmentVariableA(name, value, sizeof value);
+    set_ = n > 0 && n < sizeof value;
+    if (set_) value_ = value;
+  }
+  ~SavedVariable() { SetEnvironmentVariableA(name_, set_ ? value_.c_str() : nullptr); }
+  const char* name_;
+  bool set_;
+  std::string value_;
+};
+
+}  // namespace
+
+TEST(HandedConsole, a_console_of_its_own_in_a_pseudo_console_stops_at_once) {
+  ErrorOnTheConsole();  // as every pseudo-console case has it
+  PseudoConsole console;
+  ASSERT_EQ(console.Open(COORD{80, 25}), std::string());
+  const std::string log = CaseDir() + "\\report.txt";
+  SavedVariable own("RUNWAIT_CONSOLE_OF_ITS_OWN"), report("RUNWAIT_TEST_LOG");
+  SetEnvironmentVariableA("RUNWAIT_CONSOLE_OF_ITS_OWN", "1");
+  SetEnvironmentVariableA("RUNWAIT_TEST_LOG", log.c_str());
+  PROCESS_INFORMATION pi;
+  std::string why =
+      console.Start(L"\"" + FromUtf8(BuildDir()) + L"\\console_tests.exe\"", FromUtf8(BuildDir()), &pi);
+  ASSERT_EQ(why, std::string());
+  ASSERT_EQ(WaitForSingleObject(pi.hProcess, 60000), WAIT_OBJECT_0) << "still running after 60 s";
+  DWORD code = 0;
+  GetExitCodeProcess(pi.hProcess, &code);
+  CloseHandle(pi.hProcess);
+  CloseHandle(pi.hThread);
+  const std::string said = ReadFileText(log);
+  EXPECT_EQ(code, DWORD(kHandedToATerminal)) << said;
+  EXPECT_NE(said.find("is a pseudo console"), std::string::npos) << said;
+  EXPECT_NE(said.find("HKCU\\Console\\%%Startup"), std::string::npos) << said;
+  EXPECT_NE(said.find("{B23D10C0-E52E-411E-9D5B-C09FDF709C7D}"), std::string::npos) << said;
+  EXPECT_EQ(said.find("[ RUN"), std::string::npos) << "a case ran:\n" << said;
+}

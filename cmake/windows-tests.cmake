@@ -214,6 +214,14 @@ endif()
 set_tests_properties(package.contents package.signed ${package_users} PROPERTIES
                      RESOURCE_LOCK package)
 
+# The Windows jobs' step that pins the classic console host before their
+# tests, run by Wine's cmd as the job runs it, and fed a .reg file that
+# names another host.
+if(RUNWAIT_ARCH STREQUAL win64)
+  add_test(NAME workflow.console_host_pinned
+           COMMAND ${CMAKE_SOURCE_DIR}/tests/scripts/check-console-host-pin)
+endif()
+
 # A test program started as ctest starts it on Windows, in a console of its
 # own: its report reaches standard output. Only the windowed legs run it.
 add_test(NAME window.report_reaches_standard_output

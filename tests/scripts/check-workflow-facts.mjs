@@ -28,7 +28,15 @@
 //   a step after ctest's with no always() or !cancelled()       "skipped when a test failed"
 //   tools/release --check-signing || true, or continue-on-error  "must be a step of its own
 //                                                               that can fail"
-import { readFileSync } from "node:fs";
+//   a Windows job's ctest with no tools\win\pin-console-host.cmd  "the classic console host is
+//   step before it                                               not pinned before the tests"
+//   a step that writes size-budget.txt's summary, failing under  "fails with no gcc, clang or
+//   bash -eo pipefail with gcc, clang and ld off PATH            ld on PATH"
+//   attest-build-provenance whose if: does not leave out a       "attests a private
+//   private repository                                           repository's build"
+import { mkdirSync, mkdtempSync, readdirSync, readFileSync, rmSync, symlinkSync, writeFileSync } from "node:fs";
+import { tmpdir } from "node:os";
+import { join } from "node:path";
 import { fileURLToPath } from "node:url";
 import { spawnSync } from "node:child_process";
 import { createRequire } from "node:module";
@@ -168,6 +176,84 @@ function checkEvidence(file, workflow) {
   }
 }
 
+// A Windows job's tests run in consoles from the classic host: the step that
+// pins it comes before the one that runs ctest.
+function checkConsoleHost(file, workflow) {
+  for (const [id, job] of Object.entries(workflow.jobs ?? {})) {
+    if (!runnerLabels(job).every((label) => label.startsWith("windows"))) continue;
+    const steps = job.steps ?? [];
+    const tests = steps.findIndex((s) => /(?:^|\s)ctest\s/m.test(String(s.run ?? "")));
+    if (tests < 0) continue;
+    const pin = steps.findIndex((s) => /tools\\win\\pin-console-host\.cmd/.test(String(s.run ?? "")));
+    if (pin < 0 || pin > tests)
+      fault(file, `job ${id}`, "the classic console host is not pinned before the tests " +
+                               `(tools\\win\\pin-console-host.cmd ${pin < 0 ? "in no step" : "after ctest"})`);
+  }
+}
+
+// A folder of every program on PATH but gcc, clang and ld (and their
+// versioned names), as a runner may lack them.
+function pathWithoutTools() {
+  const bin = mkdtempSync(join(tmpdir(), "no-tools-"));
+  const seen = new Set();
+  for (const dir of (process.env.PATH ?? "").split(":").filter(Boolean)) {
+    let names = [];
+    try { names = readdirSync(dir); } catch { continue; }
+    for (const name of names) {
+      if (seen.has(name) || /^(gcc|clang|ld)([-.].*)?$/.test(name)) continue;
+      seen.add(name);
+      try { symlinkSync(join(dir, name), join(bin, name)); } catch {}
+    }
+  }
+  return bin;
+}
+
+// The step that puts the program's size in the summary names the compiler
+// and the linker: with none of them there, it still passes, as setup-msys2
+// runs it (bash -eo pipefail), for each matrix row.
+function checkSizeStep(file, workflow) {
+  let bin = null;
+  for (const [id, job] of Object.entries(workflow.jobs ?? {})) {
+    (job.steps ?? []).forEach((step, n) => {
+      if (!/size-budget\.txt/.test(String(step.run ?? ""))) return;
+      bin ??= pathWithoutTools();
+      for (const row of matrixRows(job)) {
+        const work = mkdtempSync(join(tmpdir(), "size-step-"));
+        const preset = String(row.preset ?? "preset");
+        mkdirSync(join(work, "build", preset), { recursive: true });
+        writeFileSync(join(work, "build", preset, "runwait.exe"), "MZ");
+        writeFileSync(join(work, "build", preset, "size-budget.txt"), "12288\n");
+        const script = expandRow(String(step.run), row);
+        const said = spawnSync("/bin/bash", ["--noprofile", "--norc", "-eo", "pipefail", "-c", script], {
+          cwd: work, encoding: "utf8",
+          env: { PATH: bin, GITHUB_STEP_SUMMARY: join(work, "summary.md") },
+        });
+        let summary = "";
+        try { summary = readFileSync(join(work, "summary.md"), "utf8"); } catch {}
+        rmSync(work, { recursive: true, force: true });
+        if (said.status !== 0 || !/\| unknown \| unknown \|/.test(summary))
+          fault(file, `job ${id}, step ${n + 1}`, `${step.name ?? "a step"} (${preset}): fails with no gcc, ` +
+                `clang or ld on PATH (status ${said.status}${said.stderr ? ": " + said.stderr.trim() : ""}; ` +
+                `summary: ${JSON.stringify(summary.trim().split("\n").pop() ?? "")})`);
+      }
+    });
+  }
+  if (bin) rmSync(bin, { recursive: true, force: true });
+}
+
+// GitHub Free, Pro and Team refuse attestations for private repositories:
+// the attest step leaves them out, or the release fails after its build.
+function checkAttestation(file, workflow) {
+  for (const [id, job] of Object.entries(workflow.jobs ?? {})) {
+    (job.steps ?? []).forEach((step, n) => {
+      if (!String(step.uses ?? "").startsWith("actions/attest-build-provenance@")) return;
+      if (!/^\$\{\{\s*!\s*github\.event\.repository\.private\s*\}\}$/.test(String(step.if ?? "").trim()))
+        fault(file, `job ${id}, step ${n + 1}`, "attests a private repository's build, which GitHub " +
+                                               "refuses (no if: ${{ !github.event.repository.private }})");
+    });
+  }
+}
+
 // Whether a job checks the release's signing so that a refusal fails it: a
 // step that is that command alone (no "|| true" after it), neither the step
 // nor the job going on after an error.
@@ -190,6 +276,9 @@ for (const file of files) {
   checkLegs(file, workflow);
   checkNeeds(file, workflow);
   checkEvidence(file, workflow);
+  checkConsoleHost(file, workflow);
+  checkSizeStep(file, workflow);
+  checkAttestation(file, workflow);
   for (const [id, job] of Object.entries(workflow.jobs ?? {})) {
     for (const label of runnerLabels(job)) {
       if (!facts.runners.includes(label)) fault(file, `job ${id}`, `runs-on ${label}: not a current runner`);

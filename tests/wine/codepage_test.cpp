@@ -28,14 +28,19 @@ enum Where { kHere, kCjkFolder, kLatinFolder, kQuoteFolder };
 
 // The suite names the code page that each of its runs is for
 // (RUNWAIT_EXPECT_ACP, from the locale it sets): a run that got another one
-// fails rather than test the other column. Run by hand, without it, a code
-// page with no column is skipped.
+// fails rather than test the other column, in one line that says which code
+// page it got and where that comes from: under Wine the run's locale, on
+// Windows the system locale (a runner's may not be 1252). Run by hand,
+// without it, a code page with no column is skipped.
 TEST(codepage, the_ansi_code_page_runs_only_what_it_carries) {
   const UINT acp = GetACP();
   char expected[16];
   DWORD n = GetEnvironmentVariableA("RUNWAIT_EXPECT_ACP", expected, sizeof expected);
-  if (n > 0 && n < sizeof expected)
-    ASSERT_EQ(acp, UINT(std::strtoul(expected, nullptr, 10))) << "the run's locale gave another code page";
+  const UINT want = n > 0 && n < sizeof expected ? UINT(std::strtoul(expected, nullptr, 10)) : acp;
+  if (acp != want)
+    FAIL() << "ANSI code page " << acp << ", not the " << want << " that this run is for: under "
+           << "Wine the run's locale sets it, on Windows the system locale (Region, Administrative, "
+           << "Language for non-Unicode programs)";
   if (acp != 1252 && acp != 932) GTEST_SKIP() << "ANSI code page " << acp << ": no column for it";
   const struct {
     const char* name;

@@ -27,6 +27,10 @@ BOOL WINAPI Survive(DWORD event) { return event == CTRL_C_EVENT; }
 // One that keeps Windows' default ends on it: had runwait passed on an
 // "ignore Ctrl+C" flag, the probe would sleep its 30 s out and write "done".
 TEST(ctrl, ctrl_c_is_the_interpreters_and_runwait_waits_for_it) {
+  // An "ignore Ctrl+C" inherited from whatever started this program (a CI
+  // runner's chain of processes may pass one down) would reach runwait and
+  // the probe too: the probe that keeps the default would sleep on.
+  SetConsoleCtrlHandler(nullptr, FALSE);
   SetConsoleCtrlHandler(Survive, TRUE);
   const struct {
     const char* name;

@@ -193,6 +193,14 @@ const std::vector<ConsoleCase> cases = {
        e.Cursor(24, 5);
      },
      false, false, 0x07},
+    // A colour of 0x80 or more (a bright background): a colour held in a
+    // signed byte would reach the cells sign-extended, 0x9F as 0xFF9F.
+    {"report on a bright background keeps its colour", {0, 2, 29, 8}, {3, 4}, [] { Report(2); },
+     [](Expect& e) {
+       e.Put(0, 5, "Error 2: File not found.");
+       e.Cursor(24, 5);
+     },
+     false, false, 0x9F},
     {"report wrapping in a narrow window", kWindow, {3, 4}, [] { Report(2); },
      [](Expect& e) {
        e.Put(0, 5, "Error 2: File not fo");

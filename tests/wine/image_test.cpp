@@ -32,7 +32,7 @@ namespace {
 
 std::vector<std::string> ImportedDlls(const std::string& image) {
   std::vector<std::string> dlls;
-  HMODULE m = LoadLibraryExA(RunwaitPath().c_str(), nullptr, DONT_RESOLVE_DLL_REFERENCES);
+  HMODULE m = LoadLibraryExA(image.c_str(), nullptr, DONT_RESOLVE_DLL_REFERENCES);
   if (!m) return dlls;
   auto base = reinterpret_cast<const unsigned char*>(m);
   auto dos = reinterpret_cast<const IMAGE_DOS_HEADER*>(base);
@@ -41,8 +41,19 @@ std::vector<std::string> ImportedDlls(const std::string& image) {
   auto desc = reinterpret_cast<const IMAGE_IMPORT_DESCRIPTOR*>(base + dir.VirtualAddress);
   for (; desc->Name != 0; ++desc) dlls.push_back(reinterpret_cast<const char*>(base + desc->Name));
   FreeLibrary(m);
-  (void)image;
   return dlls;
+}
+
+// Whether a DLL is the system's own: an API set (api-ms-win-crt-*, which
+// the UCRT's programs import, and which Windows may resolve with no file),
+// or one in its system folder, which the loader finds with no PATH at all.
+bool SystemDll(const std::string& name) {
+  if (_strnicmp(name.c_str(), "api-ms-win-", 11) == 0 || _strnicmp(name.c_str(), "ext-ms-", 7) == 0)
+    return true;
+  char folder[MAX_PATH];
+  UINT n = GetSystemDirectoryA(folder, sizeof folder);
+  if (n == 0 || n >= sizeof folder) return false;
+  return GetFileAttributesA((std::string(folder) + "\\" + name).c_str()) != INVALID_FILE_ATTRIBUTES;
 }
 
 std::string VersionString(const std::string& key) {
@@ -107,6 +118,35 @@ TEST(image, imports_kernel32_alone) {
   std::vector<std::string> dlls = ImportedDlls(RunwaitPath());
   EXPECT_EQ(dlls.size(), size_t(1));
   if (!dlls.empty()) EXPECT_EQ(dlls[0], std::string("KERNEL32.dll"));
+}
+
+// The helpers that the cases start, some with an environment block of their
+// own that has no PATH, find every DLL they import without one: the
+// system's alone, never the toolchain's C++ runtime, beside them or not.
+TEST(image, helpers_import_system_dlls_alone) {
+  for (const char* helper : {"probe.exe", "screen.exe", "with_comspec.exe"}) {
+    SCOPED_TRACE(helper);
+    const std::string path = BuildDir() + "\\" + helper;
+    std::vector<std::string> dlls = ImportedDlls(path);
+    EXPECT_FALSE(dlls.empty()) << "no imports read from " << path;
+    for (const std::string& dll : dlls) EXPECT_TRUE(SystemDll(dll)) << dll << " is no system DLL";
+  }
+}
+
+// The test programs find the toolchain's DLLs, where they take any, through
+// PATH alone, as the Windows jobs' programs find MSYS2's: none stands beside
+// them, where it would be found without PATH and hide a program that cannot
+// find its own.
+TEST(image, no_dll_beside_the_programs) {
+  WIN32_FIND_DATAA found;
+  HANDLE search = FindFirstFileA((BuildDir() + "\\*.dll").c_str(), &found);
+  std::string dlls;
+  if (search != INVALID_HANDLE_VALUE) {
+    do dlls += std::string(" ") + found.cFileName;
+    while (FindNextFileA(search, &found));
+    FindClose(search);
+  }
+  EXPECT_EQ(dlls, std::string()) << "beside the programs in " << BuildDir();
 }
 
 // The budget (cmake/windows.cmake) holds the program as the release makes

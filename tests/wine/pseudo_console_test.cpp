@@ -283,8 +283,11 @@ Result RunCase(const Row& row) {
 
   // An "ignore Ctrl+C" inherited from whatever started this program (a CI
   // runner's chain of processes may pass one down) would reach runwait and
-  // its interpreter too, and no case could see the event.
+  // its interpreter too, and no case could see the event. Every row starts
+  // with one set, as such a runner would give it, so that a Ctrl+C row that
+  // does not clear it fails here too.
   const bool ctrlC = row.act == Act::kCtrlC || row.act == Act::kCtrlCFromInside;
+  SetConsoleCtrlHandler(nullptr, TRUE);
   if (ctrlC) SetConsoleCtrlHandler(nullptr, FALSE);
   ScopedEnv env;
   env.Set("COMSPEC", Comspec(row.interpreter, dir).c_str());

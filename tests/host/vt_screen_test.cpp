@@ -76,13 +76,19 @@ TEST(vt_screen, text_split_anywhere_reads_the_same) {
 }
 
 // Each sequence it does not know, once, in the order sent: CSI ones, private
-// ones, those with an intermediate byte (a rectangle filled, a soft reset)
-// and plain ESC ones, with or without an intermediate.
+// ones, those with an intermediate byte (a rectangle filled, a soft reset,
+// a scroll left or right by columns, a protected attribute: a space among
+// them, or another, is no cursor shape) and plain ESC ones, with or without
+// an intermediate (a character set alone, ESC ( B, is known, not ESC % G
+// or ESC SP F). The cursor's shape, CSI 2 SP q, draws nothing.
 TEST(vt_screen, names_what_it_does_not_know_and_resizes) {
   VtScreen s(10, 3);
-  s.Feed("ab\x1b[5Z\x1b[5Zc\x1b[?5W\x1b[88;1;1;3;10$x\x1b[!p\x1bZ\x1b#8");
+  s.Feed("ab\x1b[5Z\x1b[5Zc\x1b[?5W\x1b[88;1;1;3;10$x\x1b[!p\x1bZ\x1b#8"
+         "\x1b[2 @\x1b[2 A\x1b[1\"q\x1b[2 q\x1b(B\x1b%G\x1b F");
   EXPECT_EQ(s.Unknown(), (std::vector<std::string>{"\x1b[5Z", "\x1b[?5W", "\x1b[88;1;1;3;10$x",
-                                                   "\x1b[!p", "\x1bZ", "\x1b#8"}));
+                                                   "\x1b[!p", "\x1bZ", "\x1b#8", "\x1b[2 @",
+                                                   "\x1b[2 A", "\x1b[1\"q", "\x1b%G",
+                                                   "\x1b F"}));
   EXPECT_EQ(s.Line(0), "abc");
   s.Feed("\x1b[3;10H");
   s.Resize(4, 2);

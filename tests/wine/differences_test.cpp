@@ -8,9 +8,13 @@
 //   a wide character in two cells     none
 //   one cell's colour                 row 1, its colours
 //   a character of the last row       row 2
+//   a trailing blank's colour         row 0
 //   the cursor one to the right       cursor: expected 1,1, got 2,1
+//   the cursor one line lower         cursor: expected 1,1, got 1,2
 //   one column wider                  size: expected 6,3, got 7,3
 //   the window one line lower         window: expected 0,0-5,2, got 0,1-5,3
+//   the window's left edge            window: expected 0,0-5,2, got 1,0-5,2
+//   the window's right edge           window: expected 0,0-5,2, got 0,0-4,2
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -54,7 +58,11 @@ TEST(PseudoConsoleOracle, names_each_difference) {
       {"one cell's colour", [](Screen& s) { s.rows[1][1].attr = 0x4F; }, "row 1:", "row 2:"},
       {"a character of the last row", [](Screen& s) { s.rows[2][0].ch = L'Z'; }, "row 2:",
        "row 1:"},
+      {"a trailing blank's colour", [](Screen& s) { s.rows[0][5].attr = 0x4F; }, "row 0:",
+       "row 1:"},
       {"the cursor", [](Screen& s) { s.cursor.X = 2; }, "cursor: expected 1,1, got 2,1", "row"},
+      {"the cursor's line", [](Screen& s) { s.cursor.Y = 2; }, "cursor: expected 1,1, got 1,2",
+       "row"},
       {"the size",
        [](Screen& s) {
          s.size.X = 7;
@@ -67,6 +75,10 @@ TEST(PseudoConsoleOracle, names_each_difference) {
          s.window.Bottom = 3;
        },
        "window: expected 0,0-5,2, got 0,1-5,3", "row"},
+      {"the window's left edge", [](Screen& s) { s.window.Left = 1; },
+       "window: expected 0,0-5,2, got 1,0-5,2", "row"},
+      {"the window's right edge", [](Screen& s) { s.window.Right = 4; },
+       "window: expected 0,0-5,2, got 0,0-4,2", "row"},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.name);

@@ -34,6 +34,9 @@
 //   bash -eo pipefail with gcc, clang and ld off PATH            ld on PATH"
 //   attest-build-provenance whose if: does not leave out a       "attests a private
 //   private repository                                           repository's build"
+//   steps.<id>.outcome == 'succes' (not success, failure,         "is no outcome"
+//   cancelled or skipped)
+//   steps.<id> where the job has no step of that id              "names no step"
 import { mkdirSync, mkdtempSync, readdirSync, readFileSync, rmSync, symlinkSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
@@ -241,6 +244,28 @@ function checkSizeStep(file, workflow) {
   if (bin) rmSync(bin, { recursive: true, force: true });
 }
 
+// What a step's expressions say of other steps: each steps.<id> names a step
+// of the same job that has that id, and each comparison of an outcome or a
+// conclusion is with a value GitHub gives (a misspelt one is never equal, and
+// the step it guards then never runs, silently).
+const OUTCOMES = ["success", "failure", "cancelled", "skipped"];
+function checkStepReferences(file, workflow) {
+  for (const [id, job] of Object.entries(workflow.jobs ?? {})) {
+    const ids = new Set((job.steps ?? []).map((s) => s.id).filter(Boolean));
+    (job.steps ?? []).forEach((step, n) => {
+      const where = `job ${id}, step ${n + 1}`;
+      const text = JSON.stringify([step.if ?? "", step.run ?? "", step.with ?? {}, step.env ?? {}]);
+      for (const m of text.matchAll(/steps\.([\w-]+)/g))
+        if (!ids.has(m[1])) fault(file, where, `steps.${m[1]} names no step of job ${id}`);
+      const compared = /steps\.[\w-]+\.(?:outcome|conclusion)\s*[!=]=\s*'([^']*)'|'([^']*)'\s*[!=]=\s*steps\.[\w-]+\.(?:outcome|conclusion)/g;
+      for (const m of text.matchAll(compared)) {
+        const value = m[1] ?? m[2];
+        if (!OUTCOMES.includes(value)) fault(file, where, `'${value}' is no outcome (${OUTCOMES.join(", ")})`);
+      }
+    });
+  }
+}
+
 // GitHub Free, Pro and Team refuse attestations for private repositories:
 // the attest step leaves them out, or the release fails after its build.
 function checkAttestation(file, workflow) {
@@ -279,6 +304,7 @@ for (const file of files) {
   checkConsoleHost(file, workflow);
   checkSizeStep(file, workflow);
   checkAttestation(file, workflow);
+  checkStepReferences(file, workflow);
   for (const [id, job] of Object.entries(workflow.jobs ?? {})) {
     for (const label of runnerLabels(job)) {
       if (!facts.runners.includes(label)) fault(file, `job ${id}`, `runs-on ${label}: not a current runner`);

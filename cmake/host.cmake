@@ -99,12 +99,15 @@ add_test(NAME docs.links COMMAND /usr/bin/python3 ${CMAKE_SOURCE_DIR}/tests/scri
 # It must also end with exit status 1: ctest reads its words, and the two
 # tests above its status alone.
 add_test(NAME checks.links_refuse_a_broken_one
-         COMMAND sh -c "out=$(/usr/bin/python3 \"$1\" \"$2\" \"$3\"); rc=$?; echo \"$out\"; echo \"exit status $rc\"
+         COMMAND sh -c "out=$(/usr/bin/python3 \"$1\" \"$2\" \"$3\" \"$4\"); rc=$?; echo \"$out\"; echo \"exit status $rc\"
                         [ $rc -eq 1 ] && echo \"$out\" | grep -qF \"broken-links.md:4: nothing-here.md points at nothing\" &&
                         echo \"$out\" | grep -qF \"broken-links.md:5: ../../releases points at nothing\" &&
+                        echo \"$out\" | grep -qF \"readme/README.md:4: ../../wiki points at nothing\" &&
+                        ! echo \"$out\" | grep -qF \"README.md:3: ../../releases\" &&
                         ! echo \"$out\" | grep -qF \"skips.xml points at nothing\""
                  - ${CMAKE_SOURCE_DIR}/tests/scripts/check-links ${CMAKE_SOURCE_DIR}
-                 ${CMAKE_SOURCE_DIR}/tests/fixtures/broken-links.md)
+                 ${CMAKE_SOURCE_DIR}/tests/fixtures/broken-links.md
+                 ${CMAKE_SOURCE_DIR}/tests/fixtures/readme/README.md)
 
 # Every install line of the README and docs/ installs, and so upgrades to,
 # the newest release; the check says so of a page whose lines name one.

@@ -23,10 +23,7 @@ struct Paired {
 //   300 rounds                the 151st  the 134th to the 167th
 //   4                         4        4 to 4
 //   none (no round started)   0        0 to 0, rounds 0
-inline Paired PerRound(const std::vector<double>& a, const std::vector<double>& b) {
-  std::vector<double> r;
-  for (size_t i = 0; i < a.size() && i < b.size(); ++i)
-    if (a[i] >= 0 && b[i] > 0) r.push_back(a[i] / b[i]);
+inline Paired Summarise(std::vector<double> r) {
   Paired p;
   p.rounds = r.size();
   if (r.empty()) return p;
@@ -40,4 +37,27 @@ inline Paired PerRound(const std::vector<double>& a, const std::vector<double>& 
   p.low = at(std::floor(n / 2 - half));
   p.high = at(std::ceil(n / 2 + half) - 1);
   return p;
+}
+
+// The per-round ratio a[i] / b[i], summarised so.
+inline Paired PerRound(const std::vector<double>& a, const std::vector<double>& b) {
+  std::vector<double> r;
+  for (size_t i = 0; i < a.size() && i < b.size(); ++i)
+    if (a[i] >= 0 && b[i] > 0) r.push_back(a[i] / b[i]);
+  return Summarise(r);
+}
+
+// How much more one program grows than another from one input to a second,
+// per round: a[i] / b[i] - c[i] / d[i] (say runwait's 32,000 characters over
+// its one word, less the bare launcher's), over the rounds in which all four
+// started, with the same median and interval.
+//   a b c d, one round     difference
+//   6 4 3 2                1.5 - 1.5 = 0
+//   9 3 2 1                3 - 2 = 1
+inline Paired PerRoundDifference(const std::vector<double>& a, const std::vector<double>& b,
+                                 const std::vector<double>& c, const std::vector<double>& d) {
+  std::vector<double> r;
+  for (size_t i = 0; i < a.size() && i < b.size() && i < c.size() && i < d.size(); ++i)
+    if (a[i] >= 0 && b[i] > 0 && c[i] >= 0 && d[i] > 0) r.push_back(a[i] / b[i] - c[i] / d[i]);
+  return Summarise(r);
 }

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "bench/paired.h"
+#include "bench/startup_rows.h"
 #include "tests/support/wine_failure.h"
 
 namespace {
@@ -143,16 +144,11 @@ double Median(std::vector<double> v) {
   return v.empty() ? 0 : v[v.size() / 2];
 }
 
-struct Row {
-  const char* what;
-  Paired ratio;
-};
-
-void PrintTable(FILE* out, const std::vector<Row>& rows, int rounds) {
-  std::fprintf(out, "| ratio, per round (%d rounds) | median | 95%% interval |\n|---|---|---|\n", rounds);
-  for (const Row& row : rows)
-    std::fprintf(out, "| %s | %.3f | %.3f to %.3f |\n", row.what, row.ratio.median, row.ratio.low,
-                 row.ratio.high);
+void PrintTable(FILE* out, const std::vector<StartupRow>& rows, int rounds) {
+  std::fprintf(out, "| per round (%d rounds) | median | 95%% interval |\n|---|---|---|\n", rounds);
+  for (const StartupRow& row : rows)
+    std::fprintf(out, "| %s | %.4f | %.4f to %.4f |\n", row.what, row.value.median, row.value.low,
+                 row.value.high);
 }
 
 }  // namespace
@@ -186,12 +182,8 @@ int main(int argc, char** argv) {
 
   std::fprintf(Report(), "%d rounds, interleaved; median wall time per start\n", rounds);
   for (const Subject& s : subjects) std::fprintf(Report(), "  %-28s %8.3f ms\n", s.name, Median(s.ms));
-  const std::vector<Row> rows = {
-      {"runwait / bare launcher", PerRound(subjects[2].ms, subjects[1].ms)},
-      {"runwait / `system()` launcher", PerRound(subjects[2].ms, subjects[3].ms)},
-      {"runwait, 32,000 characters / one word", PerRound(subjects[4].ms, subjects[2].ms)},
-      {"bare launcher, 32,000 characters / none", PerRound(subjects[5].ms, subjects[1].ms)},
-  };
+  const std::vector<StartupRow> rows = StartupRows(subjects);
+  for (const StartupRow& row : rows) sound = sound && row.value.rounds > 0;
   PrintTable(Report(), rows, rounds);
   if (const char* table = std::getenv("RUNWAIT_BENCH_TABLE")) {
     if (FILE* out = std::fopen(table, "w")) {

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "bench/paired.h"
+#include "bench/startup_rows.h"
 
 TEST(paired, the_median_of_per_round_ratios_and_its_interval) {
   std::vector<double> ones(9, 1.0), nine = {9, 1, 8, 2, 7, 3, 6, 4, 5};
@@ -31,5 +32,63 @@ TEST(paired, the_median_of_per_round_ratios_and_its_interval) {
     EXPECT_DOUBLE_EQ(p.median, row.median);
     EXPECT_DOUBLE_EQ(p.low, row.low);
     EXPECT_DOUBLE_EQ(p.high, row.high);
+  }
+}
+
+// The difference of two growths, per round.
+TEST(paired, the_difference_of_two_per_round_ratios) {
+  const struct {
+    const char* name;
+    std::vector<double> a, b, c, d;
+    double median;
+    size_t rounds;
+  } rows[] = {
+      {"the same growth", {6}, {4}, {3}, {2}, 0, 1},
+      {"one grows by one more", {9}, {3}, {2}, {1}, 1, 1},
+      // Per round 0, 1 and 2; the medians' growths would give 3 - 1.
+      {"a difference of each round", {2, 4, 12}, {2, 2, 4}, {1, 1, 1}, {1, 1, 1}, 1, 3},
+      {"a start of the third program that never happened", {9, 9}, {3, 3}, {-1, 2}, {1, 1}, 1, 1},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    Paired p = PerRoundDifference(row.a, row.b, row.c, row.d);
+    EXPECT_EQ(p.rounds, row.rounds);
+    EXPECT_DOUBLE_EQ(p.median, row.median);
+  }
+}
+
+// Each row of the start-up table divides the programs it names: times whose
+// every ratio differs, one constant a program and round, give each row's
+// own value only where it divides the right ones.
+TEST(paired, each_startup_row_divides_the_programs_it_names) {
+  struct Subject {
+    const char* name;
+    std::vector<double> ms;
+  };
+  const std::vector<Subject> subjects = {
+      {"do-nothing process", {1, 1, 1}},
+      {"bare launcher", {2, 2, 2}},
+      {"runwait", {3, 3, 3}},
+      {"system() launcher", {5, 5, 5}},
+      {"runwait, 32,000 characters", {7, 7, 7}},
+      {"bare launcher, 32,000 chars", {11, 11, 11}},
+  };
+  const struct {
+    const char* what;
+    double value;
+  } want[] = {
+      {"runwait / bare launcher", 3.0 / 2},
+      {"runwait / `system()` launcher", 3.0 / 5},
+      {"runwait, 32,000 characters / one word", 7.0 / 3},
+      {"bare launcher, 32,000 characters / none", 11.0 / 2},
+      {"runwait's growth less the bare launcher's", 7.0 / 3 - 11.0 / 2},
+  };
+  std::vector<StartupRow> rows = StartupRows(subjects);
+  ASSERT_EQ(rows.size(), sizeof want / sizeof want[0]);
+  for (size_t i = 0; i < rows.size(); ++i) {
+    SCOPED_TRACE(want[i].what);
+    EXPECT_STREQ(rows[i].what, want[i].what);
+    EXPECT_DOUBLE_EQ(rows[i].value.median, want[i].value);
+    EXPECT_EQ(rows[i].value.rounds, 3u);
   }
 }

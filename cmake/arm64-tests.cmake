@@ -26,6 +26,10 @@ foreach(entry ${arm64_helpers})
 endforeach()
 
 runwait_no_libcall_test()
+add_test(NAME image.size_budget
+         COMMAND /usr/bin/python3 ${CMAKE_SOURCE_DIR}/tests/scripts/check-size-budget
+                 ${CMAKE_SOURCE_DIR}/cmake/size-budgets.txt ${RUNWAIT_ARCH}
+                 ${CMAKE_BINARY_DIR}/size-budget.txt $<TARGET_FILE:runwait>)
 add_test(NAME image.checks
          COMMAND /usr/bin/python3 ${CMAKE_SOURCE_DIR}/tests/scripts/check-image $<TARGET_FILE:runwait>
                  arm64 ${RUNWAIT_SIZE_BUDGET} ${PROJECT_VERSION})

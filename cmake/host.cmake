@@ -109,6 +109,14 @@ add_test(NAME checks.links_refuse_a_broken_one
                  ${CMAKE_SOURCE_DIR}/tests/fixtures/broken-links.md
                  ${CMAKE_SOURCE_DIR}/tests/fixtures/readme/README.md)
 
+# The docs give each program's size budget as the one table has it, and the
+# check says so of a table they do not give, and of each build fault.
+add_test(NAME docs.size_budgets
+         COMMAND /usr/bin/python3 ${CMAKE_SOURCE_DIR}/tests/scripts/check-size-budget --docs
+                 ${CMAKE_SOURCE_DIR}/cmake/size-budgets.txt ${CMAKE_SOURCE_DIR}/docs/size-and-speed.md)
+add_test(NAME checks.size_budget_refuses_each_fault
+         COMMAND ${CMAKE_SOURCE_DIR}/tests/scripts/check-size-budget-faults)
+
 # Every install line of the README and docs/ installs, and so upgrades to,
 # the newest release; the check says so of a page whose lines name one.
 add_test(NAME docs.install_lines COMMAND /usr/bin/python3 ${CMAKE_SOURCE_DIR}/tests/scripts/check-install-lines

@@ -62,6 +62,12 @@ else()
   set(RUNWAIT_LINUX_CHECKS ON)
 endif()
 if(RUNWAIT_LINUX_CHECKS)
+  # Where the release's program is built: held to its row of the one table
+  # (tools/test fails the leg where this test did not run).
+  add_test(NAME image.size_budget
+           COMMAND /usr/bin/python3 ${CMAKE_SOURCE_DIR}/tests/scripts/check-size-budget
+                   ${CMAKE_SOURCE_DIR}/cmake/size-budgets.txt ${RUNWAIT_ARCH}
+                   ${CMAKE_BINARY_DIR}/size-budget.txt $<TARGET_FILE:runwait>)
   add_test(NAME image.reproducible
            COMMAND ${CMAKE_SOURCE_DIR}/tests/scripts/check-reproducible ${RUNWAIT_ARCH}
                    $<TARGET_FILE:runwait>)

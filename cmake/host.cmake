@@ -109,6 +109,11 @@ add_test(NAME checks.links_refuse_a_broken_one
                  ${CMAKE_SOURCE_DIR}/tests/fixtures/broken-links.md
                  ${CMAKE_SOURCE_DIR}/tests/fixtures/readme/README.md)
 
+# The packaged papers' oracle, fed papers filled by cmake/fill-owner.cmake
+# with one fault each.
+add_test(NAME checks.filled_papers_refuse_each_fault
+         COMMAND ${CMAKE_SOURCE_DIR}/tests/scripts/check-filled-papers-faults)
+
 # The docs give each program's size budget as the one table has it, and the
 # check says so of a table they do not give, and of each build fault.
 add_test(NAME docs.size_budgets

@@ -3,8 +3,10 @@
 # runwait-<version>-win64.zip. Each holds the runwait.exe that its preset
 # built and tested, under that one name, its papers and docs/, and
 # SHA256SUMS with a line for every other file. With RUNWAIT_PACKAGE_REPO
-# (<owner>/<name>) in the environment, the papers name that repository
-# where they say <owner>/runwait (cmake/fill-owner.cmake). With RUNWAIT_SIGN_PFX and
+# (<owner>/<name>) in the environment, the lines of the papers that a user
+# runs or follows name that repository and this version, and the README's
+# word on the placeholder says which repository it is (cmake/fill-owner.cmake);
+# without it, the papers are the tree's, byte for byte. With RUNWAIT_SIGN_PFX and
 # RUNWAIT_SIGN_PASSWORD_FILE in the environment of the package build, the
 # packaged runwait.exe is signed (tools/sign) before its sum is taken; the
 # tested build/<preset>/runwait.exe stays unsigned. A signing that fails
@@ -27,7 +29,7 @@ endforeach()
 install(CODE "
   set(staged \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}\")
   if(NOT \"\$ENV{RUNWAIT_PACKAGE_REPO}\" STREQUAL \"\")
-    execute_process(COMMAND \"${CMAKE_COMMAND}\" \"-DSTAGED=\${staged}\" \"-DREPO=\$ENV{RUNWAIT_PACKAGE_REPO}\"
+    execute_process(COMMAND \"${CMAKE_COMMAND}\" \"-DSTAGED=\${staged}\" \"-DREPO=\$ENV{RUNWAIT_PACKAGE_REPO}\" \"-DVERSION=${PROJECT_VERSION}\"
                             \"-DFILES=${RUNWAIT_PAPERS}\" -P \"${CMAKE_SOURCE_DIR}/cmake/fill-owner.cmake\"
                     RESULT_VARIABLE filled)
     if(NOT filled EQUAL 0)

@@ -135,6 +135,18 @@ add_test(NAME checks.install_lines_refuse_a_pinned_one
                  - ${CMAKE_SOURCE_DIR}/tests/scripts/check-install-lines ${CMAKE_SOURCE_DIR}
                  ${CMAKE_SOURCE_DIR}/tests/fixtures/pinned-install.md)
 
+# And of a page whose lines change the user's Path other than as the
+# registry holds it, each of the four ways named, the two sound lines not.
+add_test(NAME checks.install_lines_refuse_a_retyped_path
+         COMMAND sh -c "out=$(/usr/bin/python3 \"$1\" \"$2\" \"$3\"); rc=$?; echo \"$out\"; echo \"exit status $rc\"
+                        [ $rc -eq 1 ] && [ $(echo \"$out\" | grep -c FAILED) -eq 4 ] &&
+                        echo \"$out\" | grep -qF \"path-lines.md:6: GetValue(\\\"Path\\\" expands\" &&
+                        echo \"$out\" | grep -qF \"path-lines.md:7: SetValue(\\\"Path\\\" stores\" &&
+                        echo \"$out\" | grep -qF \"path-lines.md:8: GetEnvironmentVariable(\\\"Path\\\" expands\" &&
+                        echo \"$out\" | grep -qF \"path-lines.md:9: SetEnvironmentVariable(\\\"Path\\\" stores\""
+                 - ${CMAKE_SOURCE_DIR}/tests/scripts/check-install-lines ${CMAKE_SOURCE_DIR}
+                 ${CMAKE_SOURCE_DIR}/tests/fixtures/path-lines.md)
+
 # The suite's own scripts and verdicts, fed what they are for.
 add_test(NAME checks.setup_installs_what_is_asked COMMAND ${CMAKE_SOURCE_DIR}/tests/scripts/check-setup)
 add_test(NAME checks.setup_check_refuses_each_fault

@@ -133,14 +133,23 @@ add_executable(wine_tests
   tests/wine/unicode_test.cpp
   tests/wine/services_test.cpp
   tests/wine/trace_test.cpp
-  tests/wine/codepage_test.cpp)
+  tests/wine/codepage_test.cpp
+  tests/wine/recipes_test.cpp)
 target_link_libraries(wine_tests PRIVATE runwait_core gtest version shell32 user32)
 target_compile_definitions(wine_tests PRIVATE RUNWAIT_VERSION="${PROJECT_VERSION}")
 target_link_options(wine_tests PRIVATE ${RUNWAIT_TEST_LINK})
 if(RUNWAIT_LINUX_CHECKS)
   target_compile_definitions(wine_tests PRIVATE RUNWAIT_SIZE_BUDGET=${RUNWAIT_SIZE_BUDGET})
 endif()
-add_dependencies(wine_tests runwait runwait_ansi probe)
+add_dependencies(wine_tests runwait runwait_ansi probe python_lines)
+# The command lines that Python's own subprocess.list2cmdline makes of the
+# recipe's argument lists, for recipes.python_subprocess_argument_lists.
+find_program(RUNWAIT_PYTHON3 NAMES python3 python REQUIRED)
+add_custom_command(OUTPUT ${CMAKE_BINARY_DIR}/python-lines.txt
+  COMMAND ${RUNWAIT_PYTHON3} ${CMAKE_SOURCE_DIR}/tests/recipes/python-lines.py
+          ${CMAKE_BINARY_DIR}/python-lines.txt
+  DEPENDS ${CMAKE_SOURCE_DIR}/tests/recipes/python-lines.py VERBATIM)
+add_custom_target(python_lines DEPENDS ${CMAKE_BINARY_DIR}/python-lines.txt)
 
 # Not a test of its own: the guards' checks below feed it to the harness.
 add_executable(cut_short_tests tests/wine/main.cpp tests/wine/console_host.cpp tests/wine/start.cpp

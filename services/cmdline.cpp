@@ -22,25 +22,35 @@ bool lost;
 // double quote are ASCII, and no byte of a multi-byte UTF-8 sequence is
 // below 0x80, so no character is ever split or taken for a separator. They
 // hold alike for the 16-bit units of the wide command line.
+// An ordinary byte, above the blanks and no quote, is part of the token in
+// either mode: it is tried first, on a pointer of the function's own, so
+// that a run of them costs a compare and a copy each.
 template <typename Char>
 uint32_t ScanToken(const Char*& p, Char* out) {
+  const Char* q = p;
   bool quoted = false;
   uint32_t length = 0;
   for (;;) {
-    Char c = *p;
-    if (c == 0 || (IsBlank(Code(c)) && !quoted)) return length;
-    if (c == '"') {
-      if (p[1] == '"') {
-        p += 2;
+    const Char c = *q;
+    if (Code(c) > 0x20 && c != '"') {
+      if (out != nullptr) out[length] = c;
+      ++length;
+      ++q;
+    } else if (c == '"') {
+      if (q[1] == '"') {
+        q += 2;
       } else {
         quoted = !quoted;
-        ++p;
+        ++q;
       }
-      continue;
+    } else if (c != 0 && quoted) {
+      if (out != nullptr) out[length] = c;
+      ++length;
+      ++q;
+    } else {
+      p = q;
+      return length;
     }
-    if (out != nullptr) out[length] = c;
-    ++length;
-    ++p;
   }
 }
 
@@ -57,26 +67,10 @@ const Char* SkipProgramName(const Char* line) {
   return p;
 }
 
-struct Measure {
-  int32_t tokens;   // the program-name token included
-  uint32_t bytes;   // text bytes of the arguments after it, NULs excluded
-};
-
-Measure MeasureCommandLine(const char* commandLine) {
-  Measure m{0, 0};
-  const char* p = SkipBlanks(commandLine);
-  while (*p != 0) {
-    uint32_t length = ScanToken(p, static_cast<char*>(nullptr));
-    if (m.tokens > 0) m.bytes += length;
-    ++m.tokens;
-    p = SkipBlanks(p);
-  }
-  return m;
-}
-
-// Fills the entries after the program name; storage is the exact size that
-// MeasureCommandLine found.
-void CopyArguments(const char* commandLine, char* storage) {
+// Fills the entries after the program name, one pass over the line, and
+// gives how many tokens it found, the program-name token included; storage
+// has room for every byte of the line and a NUL for each token.
+int32_t CopyArguments(const char* commandLine, char* storage) {
   const char* p = SkipBlanks(commandLine);
   int32_t t = 0;
   while (*p != 0) {
@@ -91,34 +85,37 @@ void CopyArguments(const char* commandLine, char* storage) {
     ++t;
     p = SkipBlanks(p);
   }
+  return t;
 }
 
 }  // namespace
 
-// One heap block holds the pointer table, the module path and every argument,
-// each sized exactly: the command line is measured once, then copied once.
+// One heap block holds the pointer table, the module path and every argument.
+// A long line is read twice, no more: for its length, and then for its words,
+// which are copied as they are found, into a block sized for the most a line
+// of that length can hold. Every token takes a byte and every two are a blank
+// apart, so a line of n bytes holds at most (n + 1) / 2 tokens, and its
+// arguments at most n bytes of text.
 void BuildArgumentTable(Text modulePath, const char* commandLine) {
   ReleaseArguments();
   if (commandLine == nullptr) {
     lost = true;
     return;
   }
-  Measure m = MeasureCommandLine(commandLine);
-  argc = m.tokens < 1 ? 1 : m.tokens;
-  SIZE_T table = SIZE_T(argc + 1) * sizeof(char*);
-  SIZE_T texts = SIZE_T(modulePath.length) + 1 + m.bytes + SIZE_T(argc - 1);
+  const uint32_t length = CStrLength(commandLine);
+  const SIZE_T most = SIZE_T(length + 1) / 2 + 1;  // tokens, and entry 0 where there are none
+  SIZE_T table = (most + 1) * sizeof(char*);
+  SIZE_T texts = SIZE_T(modulePath.length) + 1 + length + most;
   void* block = HeapAlloc(GetProcessHeap(), 0, table + texts);
   lost = block == nullptr;
-  if (lost) {
-    argc = 0;
-    return;
-  }
+  if (lost) return;
   argv = static_cast<char**>(block);
   char* storage = static_cast<char*>(block) + table;
   argv[0] = storage;
   CopyBytes(storage, modulePath.chars, modulePath.length);
   storage[modulePath.length] = 0;
-  CopyArguments(commandLine, storage + modulePath.length + 1);
+  int32_t tokens = CopyArguments(commandLine, storage + modulePath.length + 1);
+  argc = tokens < 1 ? 1 : tokens;
   argv[argc] = nullptr;
 }
 

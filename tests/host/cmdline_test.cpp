@@ -42,6 +42,12 @@ TEST(cmdline, splits_as_the_rules_say) {
       {"p a\x7f" "b !\x80\xff", 2, "a\x7f" "b;!\x80\xff"},
       {"pQ a", 0, ""},
       {"p Qa\tQ\tb", 2, "a\t;b"},
+      // The densest lines, a token in every other byte: the table is sized
+      // for the most a line can hold, and must hold these.
+      {"p a b c d e f g", 7, "a;b;c;d;e;f;g"},
+      {"p QQ QQ QQ QQ", 4, ";;;"},
+      {"a", 0, ""},
+      {"a ", 0, ""},
   };
   for (const SplitRow& row : rows) {
     SCOPED_TRACE(Shown(Quotes(row.line)));

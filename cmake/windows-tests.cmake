@@ -133,23 +133,14 @@ add_executable(wine_tests
   tests/wine/unicode_test.cpp
   tests/wine/services_test.cpp
   tests/wine/trace_test.cpp
-  tests/wine/codepage_test.cpp
-  tests/wine/recipes_test.cpp)
+  tests/wine/codepage_test.cpp)
 target_link_libraries(wine_tests PRIVATE runwait_core gtest version shell32 user32)
 target_compile_definitions(wine_tests PRIVATE RUNWAIT_VERSION="${PROJECT_VERSION}")
 target_link_options(wine_tests PRIVATE ${RUNWAIT_TEST_LINK})
 if(RUNWAIT_LINUX_CHECKS)
   target_compile_definitions(wine_tests PRIVATE RUNWAIT_SIZE_BUDGET=${RUNWAIT_SIZE_BUDGET})
 endif()
-add_dependencies(wine_tests runwait runwait_ansi probe python_lines)
-# The command lines that Python's own subprocess.list2cmdline makes of the
-# recipe's argument lists, for recipes.python_subprocess_argument_lists.
-find_program(RUNWAIT_PYTHON3 NAMES python3 python REQUIRED)
-add_custom_command(OUTPUT ${CMAKE_BINARY_DIR}/python-lines.txt
-  COMMAND ${RUNWAIT_PYTHON3} ${CMAKE_SOURCE_DIR}/tests/recipes/python-lines.py
-          ${CMAKE_BINARY_DIR}/python-lines.txt
-  DEPENDS ${CMAKE_SOURCE_DIR}/tests/recipes/python-lines.py VERBATIM)
-add_custom_target(python_lines DEPENDS ${CMAKE_BINARY_DIR}/python-lines.txt)
+add_dependencies(wine_tests runwait runwait_ansi probe)
 
 # Not a test of its own: the guards' checks below feed it to the harness.
 add_executable(cut_short_tests tests/wine/main.cpp tests/wine/console_host.cpp tests/wine/start.cpp
@@ -190,6 +181,46 @@ if(NOT RUNWAIT_LINUX_CHECKS)
   include(cmake/bench-windows.cmake OPTIONAL)
   return()
 endif()
+# The recipes of docs/recipes.md, run as their places run them: an
+# installer built by NSIS's makensis, an MSI built by wixl and installed by
+# msiexec, a shortcut started by the shell, and the lines Python's own
+# subprocess.list2cmdline makes (each Wine leg of the 32-bit and 64-bit
+# builds; tools/setup installs nsis and wixl for them).
+find_program(RUNWAIT_MAKENSIS makensis)
+find_program(RUNWAIT_WIXL wixl)
+if(RUNWAIT_MAKENSIS AND RUNWAIT_WIXL)
+  set(recipes ${CMAKE_BINARY_DIR}/recipes)
+  file(MAKE_DIRECTORY ${recipes})
+  add_custom_command(OUTPUT ${CMAKE_BINARY_DIR}/python-lines.txt
+    COMMAND /usr/bin/python3 ${CMAKE_SOURCE_DIR}/tests/recipes/python-lines.py
+            ${CMAKE_BINARY_DIR}/python-lines.txt
+    DEPENDS ${CMAKE_SOURCE_DIR}/tests/recipes/python-lines.py VERBATIM)
+  add_custom_command(OUTPUT ${CMAKE_BINARY_DIR}/recipe-nsis.exe
+    COMMAND ${RUNWAIT_MAKENSIS} -V2 -DOUT=${CMAKE_BINARY_DIR}/recipe-nsis.exe
+            -DRUNWAIT=$<TARGET_FILE:runwait> ${CMAKE_SOURCE_DIR}/tests/recipes/order.nsi
+    DEPENDS runwait ${CMAKE_SOURCE_DIR}/tests/recipes/order.nsi VERBATIM)
+  # wixl takes the file's source beside the .wxs it builds from.
+  add_custom_command(OUTPUT ${CMAKE_BINARY_DIR}/recipe-msi.msi
+    COMMAND ${CMAKE_COMMAND} -E copy $<TARGET_FILE:runwait> ${CMAKE_SOURCE_DIR}/tests/recipes/order.wxs
+            ${recipes}
+    COMMAND ${RUNWAIT_WIXL} -o ${CMAKE_BINARY_DIR}/recipe-msi.msi order.wxs
+    WORKING_DIRECTORY ${recipes}
+    DEPENDS runwait ${CMAKE_SOURCE_DIR}/tests/recipes/order.wxs VERBATIM)
+  add_custom_target(recipe_files DEPENDS ${CMAKE_BINARY_DIR}/python-lines.txt
+                    ${CMAKE_BINARY_DIR}/recipe-nsis.exe ${CMAKE_BINARY_DIR}/recipe-msi.msi)
+  add_executable(recipes_tests tests/wine/main.cpp tests/wine/console_host.cpp tests/wine/start.cpp
+    tests/wine/launch.cpp tests/wine/recipes_test.cpp)
+  target_link_libraries(recipes_tests PRIVATE runwait_core gtest user32 shell32 ole32 uuid)
+  target_link_options(recipes_tests PRIVATE ${RUNWAIT_TEST_LINK})
+  add_dependencies(recipes_tests runwait probe recipe_files)
+  gtest_discover_tests(recipes_tests TEST_PREFIX "wine." DISCOVERY_MODE PRE_TEST
+                       DISCOVERY_TIMEOUT 120 WORKING_DIRECTORY ${CMAKE_BINARY_DIR}
+                       PROPERTIES TIMEOUT 600 SKIP_RETURN_CODE 77 ENVIRONMENT "LC_ALL=C.UTF-8")
+else()
+  runwait_left_out("wine.recipes.*"
+                   "no makensis or wixl to build the recipes' installers with (tools/setup installs nsis and wixl)")
+endif()
+
 # The same code-page cases on a Japanese system, ANSI code page 932, where
 # the machine has the locale that Wine takes it from (tools/setup makes it).
 execute_process(COMMAND locale -a OUTPUT_VARIABLE RUNWAIT_LOCALES ERROR_QUIET)

@@ -22,9 +22,8 @@ bool lost;
 // double quote are ASCII, and no byte of a multi-byte UTF-8 sequence is
 // below 0x80, so no character is ever split or taken for a separator. They
 // hold alike for the 16-bit units of the wide command line.
-// An ordinary byte, above the blanks and no quote, is part of the token in
-// either mode: it is tried first, on a pointer of the function's own, so
-// that a run of them costs a compare and a copy each.
+// The scan runs on a pointer of its own, so that a run of ordinary bytes
+// costs a compare or two and a copy each.
 template <typename Char>
 uint32_t ScanToken(const Char*& p, Char* out) {
   const Char* q = p;
@@ -32,18 +31,14 @@ uint32_t ScanToken(const Char*& p, Char* out) {
   uint32_t length = 0;
   for (;;) {
     const Char c = *q;
-    if (Code(c) > 0x20 && c != '"') {
-      if (out != nullptr) out[length] = c;
-      ++length;
-      ++q;
-    } else if (c == '"') {
+    if (c == '"') {
       if (q[1] == '"') {
         q += 2;
       } else {
         quoted = !quoted;
         ++q;
       }
-    } else if (c != 0 && quoted) {
+    } else if (Code(c) > 0x20 || (c != 0 && quoted)) {
       if (out != nullptr) out[length] = c;
       ++length;
       ++q;

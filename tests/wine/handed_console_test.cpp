@@ -11,32 +11,14 @@
 #include "tests/wine/launch.h"
 #include "tests/wine/pseudo_console.h"
 
-namespace {
-
-// This process's value of a variable, to be put back; unset where absent.
-struct SavedVariable {
-  explicit SavedVariable(const char* name) : name_(name) {
-    char value[1024];
-    DWORD n = GetEnvironmentVariableA(name, value, sizeof value);
-    set_ = n > 0 && n < sizeof value;
-    if (set_) value_ = value;
-  }
-  ~SavedVariable() { SetEnvironmentVariableA(name_, set_ ? value_.c_str() : nullptr); }
-  const char* name_;
-  bool set_;
-  std::string value_;
-};
-
-}  // namespace
-
 TEST(HandedConsole, a_console_of_its_own_in_a_pseudo_console_stops_at_once) {
   ErrorOnTheConsole();  // as every pseudo-console case has it
   PseudoConsole console;
   ASSERT_EQ(console.Open(COORD{80, 25}), std::string());
   const std::string log = CaseDir() + "\\report.txt";
-  SavedVariable own("RUNWAIT_CONSOLE_OF_ITS_OWN"), report("RUNWAIT_TEST_LOG");
-  SetEnvironmentVariableA("RUNWAIT_CONSOLE_OF_ITS_OWN", "1");
-  SetEnvironmentVariableA("RUNWAIT_TEST_LOG", log.c_str());
+  ScopedEnv env;
+  env.Set("RUNWAIT_CONSOLE_OF_ITS_OWN", "1");
+  env.Set("RUNWAIT_TEST_LOG", log.c_str());
   PROCESS_INFORMATION pi;
   std::string why =
       console.Start(L"\"" + FromUtf8(BuildDir()) + L"\\console_tests.exe\"", FromUtf8(BuildDir()), &pi);

@@ -57,15 +57,31 @@ struct Launch {
 };
 
 // The variables a run sets in this program's environment, for its child to
-// inherit, are taken back afterwards, so runs stay apart.
+// inherit, are taken back afterwards, so runs stay apart: each is given back
+// the value it had (or none), the last set first, so that a case that runs
+// after another in the same program still finds Wine's COMSPEC.
 struct ScopedEnv {
-  std::vector<std::string> names;
+  struct Saved {
+    std::string name;
+    bool set;
+    std::string value;
+  };
+  std::vector<Saved> saved;
   void Set(const std::string& name, const char* value) {
-    names.push_back(name);
+    Saved s{name, false, std::string()};
+    DWORD n = GetEnvironmentVariableA(name.c_str(), nullptr, 0);
+    if (n > 0) {
+      std::vector<char> buffer(n);
+      DWORD got = GetEnvironmentVariableA(name.c_str(), buffer.data(), n);
+      s.set = got < n;
+      if (s.set) s.value.assign(buffer.data(), got);
+    }
+    saved.push_back(s);
     SetEnvironmentVariableA(name.c_str(), value);
   }
   ~ScopedEnv() {
-    for (const std::string& n : names) SetEnvironmentVariableA(n.c_str(), nullptr);
+    for (auto s = saved.rbegin(); s != saved.rend(); ++s)
+      SetEnvironmentVariableA(s->name.c_str(), s->set ? s->value.c_str() : nullptr);
   }
 };
 

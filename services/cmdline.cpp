@@ -10,8 +10,8 @@ char** argv;
 bool lost;
 
 // Reads one token from p, which stands on its first byte, and leaves p on
-// the byte that ended it (a blank outside quotes, or the NUL). With out null
-// it only measures. The rules, byte by byte:
+// the byte that ended it (a blank outside quotes, or the NUL); each byte the
+// token keeps goes to out, which moves past it. The rules, byte by byte:
 //   NUL              ends the token
 //   blank, quoted    is part of the token
 //   blank, unquoted  ends the token
@@ -21,33 +21,42 @@ bool lost;
 // The rules work on bytes and hold for UTF-8 as they are: blanks and the
 // double quote are ASCII, and no byte of a multi-byte UTF-8 sequence is
 // below 0x80, so no character is ever split or taken for a separator. They
-// hold alike for the 16-bit units of the wide command line.
-// The scan runs on a pointer of its own, so that a run of ordinary bytes
-// costs a compare or two and a copy each.
-template <typename Char>
-uint32_t ScanToken(const Char*& p, Char* out) {
-  const Char* q = p;
+// hold alike for the 16-bit units of the wide command line. Sink is where
+// the kept bytes go: a pointer that they are written through, or a
+// Discard that only steps over them.
+template <typename Char, typename Sink>
+const Char* ScanToken(const Char* p, Sink& out) {
   bool quoted = false;
-  uint32_t length = 0;
   for (;;) {
-    const Char c = *q;
-    if (c == '"') {
-      if (q[1] == '"') {
-        q += 2;
+    const Char c = *p;
+    if (Code(c) > 0x20 && c != '"') {
+      *out++ = c;
+      ++p;
+    } else if (c == '"') {
+      if (p[1] == '"') {
+        p += 2;
       } else {
         quoted = !quoted;
-        ++q;
+        ++p;
       }
-    } else if (Code(c) > 0x20 || (c != 0 && quoted)) {
-      if (out != nullptr) out[length] = c;
-      ++length;
-      ++q;
+    } else if (c != 0 && quoted) {
+      *out++ = c;
+      ++p;
     } else {
-      p = q;
-      return length;
+      return p;
     }
   }
 }
+
+// A sink that keeps nothing: for the program's name, which is only passed.
+struct Discard {
+  struct Slot {
+    template <typename Char>
+    void operator=(Char) {}
+  };
+  Discard& operator++(int) { return *this; }
+  Slot operator*() { return Slot(); }
+};
 
 template <typename Char>
 const Char* SkipBlanks(const Char* p) {
@@ -57,30 +66,22 @@ const Char* SkipBlanks(const Char* p) {
 
 template <typename Char>
 const Char* SkipProgramName(const Char* line) {
-  const Char* p = SkipBlanks(line);
-  ScanToken(p, static_cast<Char*>(nullptr));
-  return p;
+  Discard none;
+  return ScanToken(SkipBlanks(line), none);
 }
 
 // Fills the entries after the program name, one pass over the line, and
-// gives how many tokens it found, the program-name token included; storage
-// has room for every byte of the line and a NUL for each token.
+// gives how many entries the table then has: entry 0 and one for each word.
+// storage has room for every byte of the line and a NUL for each word.
 int32_t CopyArguments(const char* commandLine, char* storage) {
-  const char* p = SkipBlanks(commandLine);
-  int32_t t = 0;
+  const char* p = SkipBlanks(SkipProgramName(commandLine));
+  int32_t entries = 1;
   while (*p != 0) {
-    if (t == 0) {
-      ScanToken(p, static_cast<char*>(nullptr));
-    } else {
-      argv[t] = storage;
-      uint32_t length = ScanToken(p, storage);
-      storage[length] = 0;
-      storage += length + 1;
-    }
-    ++t;
-    p = SkipBlanks(p);
+    argv[entries++] = storage;
+    p = SkipBlanks(ScanToken(p, storage));
+    *storage++ = 0;
   }
-  return t;
+  return entries;
 }
 
 }  // namespace
@@ -109,8 +110,7 @@ void BuildArgumentTable(Text modulePath, const char* commandLine) {
   argv[0] = storage;
   CopyBytes(storage, modulePath.chars, modulePath.length);
   storage[modulePath.length] = 0;
-  int32_t tokens = CopyArguments(commandLine, storage + modulePath.length + 1);
-  argc = tokens < 1 ? 1 : tokens;
+  argc = CopyArguments(commandLine, storage + modulePath.length + 1);
   argv[argc] = nullptr;
 }
 

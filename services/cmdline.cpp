@@ -8,6 +8,10 @@ namespace {
 int32_t argc;
 char** argv;
 bool lost;
+// One past the NUL of the last entry. The texts lie one after another, so
+// each one's length is where the next begins, less its NUL: no entry is
+// measured again each time it is asked for.
+const char* textsEnd;
 
 // Reads one token from p, which stands on its first byte, and leaves p on
 // the byte that ended it (a blank outside quotes, or the NUL); each byte the
@@ -71,17 +75,19 @@ const Char* SkipProgramName(const Char* line) {
 }
 
 // Fills the entries after the program name, one pass over the line, and
-// gives how many entries the table then has: entry 0 and one for each word.
-// storage has room for every byte of the line and a NUL for each word.
-int32_t CopyArguments(const char* commandLine, char* storage) {
+// gives where their texts end; entries counts the table's entries, entry 0
+// and one for each word. storage has room for every byte of the line and a
+// NUL for each word.
+const char* CopyArguments(const char* commandLine, char* storage, int32_t& entries) {
   const char* p = SkipBlanks(SkipProgramName(commandLine));
-  int32_t entries = 1;
+  char** entry = argv + 1;
   while (*p != 0) {
-    argv[entries++] = storage;
+    *entry++ = storage;
     p = SkipBlanks(ScanToken(p, storage));
     *storage++ = 0;
   }
-  return entries;
+  entries = static_cast<int32_t>(entry - argv);
+  return storage;
 }
 
 }  // namespace
@@ -110,7 +116,9 @@ void BuildArgumentTable(Text modulePath, const char* commandLine) {
   argv[0] = storage;
   CopyBytes(storage, modulePath.chars, modulePath.length);
   storage[modulePath.length] = 0;
-  argc = CopyArguments(commandLine, storage + modulePath.length + 1);
+  int32_t entries;
+  textsEnd = CopyArguments(commandLine, storage + modulePath.length + 1, entries);
+  argc = entries;
   argv[argc] = nullptr;
 }
 
@@ -125,6 +133,7 @@ void Setup_Arguments() {
 void ReleaseArguments() {
   if (argv != nullptr) HeapFree(GetProcessHeap(), 0, argv);
   argv = nullptr;
+  textsEnd = nullptr;
   argc = 0;
   lost = false;
 }
@@ -140,5 +149,6 @@ int32_t ParamCount() { return argc > 1 ? argc - 1 : 0; }
 // handed out whole, not cut at 255 characters.
 Text ParamStr(int32_t index) {
   if (argv == nullptr || index < 0 || index >= argc) return EmptyText();
-  return Text{argv[index], CStrLength(argv[index])};
+  const char* next = index + 1 < argc ? argv[index + 1] : textsEnd;
+  return Text{argv[index], static_cast<uint32_t>(next - argv[index] - 1)};
 }

@@ -4,9 +4,13 @@
 
 namespace {
 
+// Four units a step while none of them is the NUL: a long command line is
+// measured on its way, and the test of each unit is the whole of the work.
+// No unit past the NUL is read.
 template <typename Char>
 uint32_t Length(const Char* s) {
   const Char* p = s;
+  while (p[0] != 0 && p[1] != 0 && p[2] != 0 && p[3] != 0) p += 4;
   while (*p != 0) ++p;
   return static_cast<uint32_t>(p - s);
 }

@@ -140,7 +140,7 @@ target_link_options(wine_tests PRIVATE ${RUNWAIT_TEST_LINK})
 if(RUNWAIT_LINUX_CHECKS)
   target_compile_definitions(wine_tests PRIVATE RUNWAIT_SIZE_BUDGET=${RUNWAIT_SIZE_BUDGET})
 endif()
-add_dependencies(wine_tests runwait runwait_ansi probe)
+add_dependencies(wine_tests runwait runwait_ansi probe bare_launcher)
 
 # Not a test of its own: the guards' checks below feed it to the harness.
 add_executable(cut_short_tests tests/wine/main.cpp tests/wine/console_host.cpp tests/wine/start.cpp

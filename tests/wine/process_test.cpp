@@ -180,3 +180,21 @@ TEST(process, comspec_is_found_by_its_whole_name) {
     EXPECT_EQ(o.ChildCommandLine(), Expected(ProbePath(), "/C x"));
   }
 }
+
+// The start-up benchmark measures runwait's growth on a long command against
+// the bare launcher's: a fair floor only while the bare launcher hands its
+// command on to its interpreter as runwait does, so that both pay for the
+// same two starts. For one word, none, and 32,000 characters, its
+// interpreter gets what runwait's gets.
+TEST(bench, the_bare_launcher_hands_on_its_command_as_runwait_does) {
+  for (const std::string& word : {std::string("rem"), std::string(), std::string(32000, 'x')}) {
+    SCOPED_TRACE(word.size());
+    Outcome runwait = RunRunwait(ProbeLaunch(word));
+    Launch bare = ProbeLaunch(word);
+    bare.exe = BuildDir() + "\\bare_launcher.exe";
+    bare.commandLine = "bare_launcher.exe" + (word.empty() ? "" : " " + word);
+    Outcome o = RunRunwait(bare);
+    ASSERT_TRUE(runwait.ProbeRan()) << runwait.ChildCommandLine();
+    EXPECT_EQ(o.ChildCommandLine(), runwait.ChildCommandLine());
+  }
+}

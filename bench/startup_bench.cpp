@@ -1,6 +1,7 @@
 // Start-up cost of runwait against the programs it should be measured by,
-// timed side by side: each round starts every program once, in turn, so that
-// a busy machine slows them all alike. COMSPEC names nothing.exe.
+// timed side by side: each round starts every program three times, in turn,
+// so that a busy machine slows them all alike, and keeps the median of each
+// one's three. COMSPEC names nothing.exe.
 //
 //   startup_bench [rounds]
 //
@@ -144,6 +145,30 @@ double Median(std::vector<double> v) {
   return v.empty() ? 0 : v[v.size() / 2];
 }
 
+// One round: every program started kStartsPerRound times, in turn, and the
+// median of each one's starts kept as its time in the round (a start that
+// never happened counts as the round's: -1). A Wine start now and then waits
+// a few milliseconds on something of its own; the median of three leaves
+// that out where one start would carry it whole into a ratio. Between two
+// starts a pause lets Wine finish the last process's end, which would
+// otherwise be counted in the next one's start.
+const int kStartsPerRound = 3;
+const DWORD kSettleMs = 10;
+
+template <typename Subjects>
+void Round(Subjects& subjects) {
+  std::vector<std::vector<double>> times(subjects.size());
+  for (int start = 0; start < kStartsPerRound; ++start)
+    for (size_t i = 0; i < subjects.size(); ++i) {
+      times[i].push_back(StartAndWait(subjects[i]));
+      Sleep(kSettleMs);
+    }
+  for (size_t i = 0; i < subjects.size(); ++i) {
+    bool failed = std::find(times[i].begin(), times[i].end(), -1.0) != times[i].end();
+    subjects[i].ms.push_back(failed ? -1 : Median(times[i]));
+  }
+}
+
 void PrintTable(FILE* out, const std::vector<StartupRow>& rows, int rounds) {
   std::fprintf(out, "| per round (%d rounds) | median | 95%% interval |\n|---|---|---|\n", rounds);
   for (const StartupRow& row : rows)
@@ -168,6 +193,7 @@ int main(int argc, char** argv) {
        {}},
       {"bare launcher, 32,000 chars", dir + "\\bare_launcher.exe",
        "bare_launcher.exe " + longCommand, true, {}},
+      {"do-nothing process, 32,000 chars", nothing, "nothing.exe " + longCommand, false, {}},
   };
   // The first round warms the file cache and proves that every program did
   // what it is measured for: ended with 0 and, for a launcher, started its
@@ -176,7 +202,7 @@ int main(int argc, char** argv) {
   for (Subject& s : subjects) sound = CheckOnce(s) && sound;
   DWORD began = GetTickCount();
   for (int r = 0; r < rounds; ++r) {
-    for (Subject& s : subjects) s.ms.push_back(StartAndWait(s));
+    Round(subjects);
     if ((r + 1) % 20 == 0 && r + 1 < rounds) Progress(r + 1, rounds, GetTickCount() - began);
   }
 

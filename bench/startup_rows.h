@@ -5,8 +5,14 @@
 //   runwait / bare launcher                    runwait / bare launcher
 //   runwait / `system()` launcher              runwait / system() launcher
 //   runwait, 32,000 characters / one word      runwait, 32,000 characters / runwait
-//   bare launcher, 32,000 characters / none    bare launcher, 32,000 characters / bare launcher
-//   runwait's growth less the bare launcher's  the row above the last less the last
+//   bare launcher, 32,000 characters / one word
+//                                              bare launcher, 32,000 characters / bare launcher
+//   runwait's growth less the bare launcher's  the two rows above, the first less the second
+//   do-nothing process, 32,000 characters / none
+//                                              do-nothing process, 32,000 characters / do-nothing
+//                                              process: what one process pays to be started
+//                                              with the long line, which each launcher's
+//                                              growth holds twice, its own and its interpreter's
 #pragma once
 
 #include <cstring>
@@ -41,13 +47,15 @@ std::vector<StartupRow> StartupRows(const std::vector<Subject>& subjects) {
     return startup_rows::Times(subjects, name);
   };
   const char *runwait = "runwait", *bare = "bare launcher", *system = "system() launcher",
-             *runwaitLong = "runwait, 32,000 characters", *bareLong = "bare launcher, 32,000 chars";
+             *runwaitLong = "runwait, 32,000 characters", *bareLong = "bare launcher, 32,000 chars",
+             *nothing = "do-nothing process", *nothingLong = "do-nothing process, 32,000 chars";
   return {
       {"runwait / bare launcher", PerRound(t(runwait), t(bare))},
       {"runwait / `system()` launcher", PerRound(t(runwait), t(system))},
       {"runwait, 32,000 characters / one word", PerRound(t(runwaitLong), t(runwait))},
-      {"bare launcher, 32,000 characters / none", PerRound(t(bareLong), t(bare))},
+      {"bare launcher, 32,000 characters / one word", PerRound(t(bareLong), t(bare))},
       {"runwait's growth less the bare launcher's",
        PerRoundDifference(t(runwaitLong), t(runwait), t(bareLong), t(bare))},
+      {"do-nothing process, 32,000 characters / none", PerRound(t(nothingLong), t(nothing))},
   };
 }

@@ -72,6 +72,7 @@ TEST(paired, each_startup_row_divides_the_programs_it_names) {
       {"system() launcher", {5, 5, 5}},
       {"runwait, 32,000 characters", {7, 7, 7}},
       {"bare launcher, 32,000 chars", {11, 11, 11}},
+      {"do-nothing process, 32,000 chars", {13, 13, 13}},
   };
   const struct {
     const char* what;
@@ -80,8 +81,9 @@ TEST(paired, each_startup_row_divides_the_programs_it_names) {
       {"runwait / bare launcher", 3.0 / 2},
       {"runwait / `system()` launcher", 3.0 / 5},
       {"runwait, 32,000 characters / one word", 7.0 / 3},
-      {"bare launcher, 32,000 characters / none", 11.0 / 2},
+      {"bare launcher, 32,000 characters / one word", 11.0 / 2},
       {"runwait's growth less the bare launcher's", 7.0 / 3 - 11.0 / 2},
+      {"do-nothing process, 32,000 characters / none", 13.0 / 1},
   };
   std::vector<StartupRow> rows = StartupRows(subjects);
   ASSERT_EQ(rows.size(), sizeof want / sizeof want[0]);

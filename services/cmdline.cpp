@@ -75,10 +75,10 @@ const Char* SkipProgramName(const Char* line) {
 }
 
 // Fills the entries after the program name, one pass over the line, and
-// gives where their texts end; entries counts the table's entries, entry 0
-// and one for each word. storage has room for every byte of the line and a
-// NUL for each word.
-const char* CopyArguments(const char* commandLine, char* storage, int32_t& entries) {
+// sets argc (entry 0 and one for each word) and textsEnd; storage has room
+// for every byte of the line and a NUL for each word. Both are set once the
+// words are in, so that no store through storage makes them be read again.
+void CopyArguments(const char* commandLine, char* storage) {
   const char* p = SkipBlanks(SkipProgramName(commandLine));
   char** entry = argv + 1;
   while (*p != 0) {
@@ -86,8 +86,8 @@ const char* CopyArguments(const char* commandLine, char* storage, int32_t& entri
     p = SkipBlanks(ScanToken(p, storage));
     *storage++ = 0;
   }
-  entries = static_cast<int32_t>(entry - argv);
-  return storage;
+  argc = static_cast<int32_t>(entry - argv);
+  textsEnd = storage;
 }
 
 }  // namespace
@@ -116,9 +116,7 @@ void BuildArgumentTable(Text modulePath, const char* commandLine) {
   argv[0] = storage;
   CopyBytes(storage, modulePath.chars, modulePath.length);
   storage[modulePath.length] = 0;
-  int32_t entries;
-  textsEnd = CopyArguments(commandLine, storage + modulePath.length + 1, entries);
-  argc = entries;
+  CopyArguments(commandLine, storage + modulePath.length + 1);
   argv[argc] = nullptr;
 }
 

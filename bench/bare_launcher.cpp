@@ -1,9 +1,9 @@
 // The least that any launcher can cost: the rest of its own command line,
 // as it stands, goes to COMSPEC after "/C", in the child command line that
-// runwait composes, and it waits and exits. No
-// splitting, no console work, no C runtime. A launcher that passed nothing
-// on would leave out the one cost of a long command that every launcher
-// pays: the interpreter's start with it.
+// runwait composes, and it waits and exits. No splitting, no console work,
+// no C runtime. A launcher that passed nothing on would leave out the one
+// cost of a long command that every launcher pays: the interpreter's start
+// with it.
 #include <windows.h>
 
 namespace {

@@ -155,8 +155,7 @@ double Median(std::vector<double> v) {
 const int kStartsPerRound = 3;
 const DWORD kSettleMs = 10;
 
-template <typename Subjects>
-void Round(Subjects& subjects) {
+void Round(std::vector<Subject>& subjects) {
   std::vector<std::vector<double>> times(subjects.size());
   for (int start = 0; start < kStartsPerRound; ++start)
     for (size_t i = 0; i < subjects.size(); ++i) {

@@ -14,6 +14,13 @@ std::string Block(const std::vector<std::string>& entries) {
   return block + '\0';
 }
 
+// Each byte as the 16-bit unit of the same value, for the wide search.
+std::u16string Widen(const std::string& bytes) {
+  std::u16string units;
+  for (unsigned char b : bytes) units += char16_t(b);
+  return units;
+}
+
 struct FindRow {
   std::vector<std::string> entries;
   std::string name;
@@ -39,15 +46,29 @@ TEST(environment, finds_the_first_matching_name) {
       {{"A=1", "a=2"}, "A", "1"},
       {{"AB=1", "A=2"}, "A", "2"},
       {{"A=1"}, "AB", ""},
+      {{"COMSPECX=wrong", "COMSPEC=right"}, "COMSPEC", "right"},
+      {{"lazy=1"}, "LAZY", "1"},
       {{"EMPTY="}, "EMPTY", ""},
       {{}, "COMSPEC", ""},
       {{longName + "=" + longValue}, longName, longValue},
       {{"P=" + longValue}, "P", longValue},
   };
+  // The name asked for is a text of its own length: what follows it in
+  // memory (here an X, which could make COMSPEC read as COMSPECX) is no part
+  // of it. Each row holds for the single-byte block and the wide one alike.
   for (const FindRow& row : rows) {
     SCOPED_TRACE(Shown(row.name));
-    std::string block = Block(row.entries);
-    EXPECT_EQ(Str(FindEnvironmentValue(block.data(), Txt(row.name))), row.value);
+    const std::string block = Block(row.entries);
+    const std::string asked = row.name + "X";
+    const uint32_t nameLength = uint32_t(row.name.size());
+    EXPECT_EQ(Str(FindEnvironmentValue(block.data(), Text{asked.data(), nameLength})), row.value);
+    const std::u16string wideBlock = Widen(block);
+    const std::u16string wideAsked = Widen(asked);
+    uint32_t length = 0;
+    const WCHAR* value =
+        FindEnvironmentValue(wideBlock.data(), wideAsked.data(), nameLength, length);
+    EXPECT_EQ(value == nullptr ? std::u16string() : std::u16string(value, length),
+              Widen(row.value));
   }
 }
 

@@ -36,6 +36,8 @@ TEST(process, composes_the_child_command_line) {
       {"C:\\Program Files\\sh.exe", "/C dir", "\"C:\\Program Files\\sh.exe\"  /C dir"},
       {"\"C:\\a b\\sh.exe\"", "/C dir", "\"C:\\a b\\sh.exe\"  /C dir"},
       {"C:\\a\"b", "/C x", "C:\\a\"b  /C x"},
+      {"C:\\sh.exe\"", "/C x", "C:\\sh.exe\"  /C x"},
+      {"\"", "/C x", "\"  /C x"},
       {"", "/C x", "\"\"  /C x"},
       {"C:\\cmd.exe", "", "\"C:\\cmd.exe\"  "},
       {"", "", "\"\"  "},

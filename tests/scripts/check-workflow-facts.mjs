@@ -32,8 +32,12 @@
 //   step before it                                               not pinned before the tests"
 //   a step that writes size-budget.txt's summary, failing under  "fails with no gcc, clang or
 //   bash -eo pipefail with gcc, clang and ld off PATH            ld on PATH"
+//   the same whose row takes more than a version's first line    "fails with a gcc and an ld
+//                                                                whose versions span lines"
 //   attest-build-provenance whose if: does not leave out a       "attests a private
 //   private repository                                           repository's build"
+//   a "## Build provenance" step not only for a private one      "says a release has no build
+//                                                                provenance where it may"
 //   steps.<id>.outcome == 'succes' (not success, failure,         "is no outcome"
 //   cancelled or skipped)
 //   steps.<id> where the job has no step of that id              "names no step"
@@ -211,37 +215,62 @@ function pathWithoutTools() {
   return bin;
 }
 
+// Stand-ins for the compiler and the linker whose versions span lines, as
+// gcc's and ld's do: the summary's row takes the first line of each.
+const MULTILINE = { gcc: "gcc (stand-in) 1.2.3\nCopyright (C) the stand-in", ld: "GNU ld (stand-in) 4.5\nCopyright (C) the stand-in" };
+function pathWithMultilineTools(without) {
+  const bin = mkdtempSync(join(tmpdir(), "multiline-tools-"));
+  for (const name of readdirSync(without)) symlinkSync(join(without, name), join(bin, name));
+  for (const [name, version] of Object.entries(MULTILINE))
+    writeFileSync(join(bin, name), `#!/bin/sh\nprintf '%s\\n' '${version.replace(/\n/g, "' '")}'\n`, { mode: 0o755 });
+  return bin;
+}
+
 // The step that puts the program's size in the summary names the compiler
 // and the linker: with none of them there, it still passes, as setup-msys2
-// runs it (bash -eo pipefail), for each matrix row.
+// runs it (bash -eo pipefail), for each matrix row, and says "unknown"; with
+// tools whose versions span lines, its row is one line with the first line
+// of each version.
+//   PATH                          the summary's last line
+//   no gcc, clang or ld           | 2 | 12288 | unknown | unknown |
+//   gcc and ld of two lines each  | 2 | 12288 | <gcc's first line> | <ld's first line> |
 function checkSizeStep(file, workflow) {
-  let bin = null;
+  let bin = null, tools = null;
+  const first = (name) => MULTILINE[name].split("\n")[0];
   for (const [id, job] of Object.entries(workflow.jobs ?? {})) {
     (job.steps ?? []).forEach((step, n) => {
       if (!/size-budget\.txt/.test(String(step.run ?? ""))) return;
       bin ??= pathWithoutTools();
+      tools ??= pathWithMultilineTools(bin);
       for (const row of matrixRows(job)) {
-        const work = mkdtempSync(join(tmpdir(), "size-step-"));
         const preset = String(row.preset ?? "preset");
-        mkdirSync(join(work, "build", preset), { recursive: true });
-        writeFileSync(join(work, "build", preset, "runwait.exe"), "MZ");
-        writeFileSync(join(work, "build", preset, "size-budget.txt"), "12288\n");
-        const script = expandRow(String(step.run), row);
-        const said = spawnSync("/bin/bash", ["--noprofile", "--norc", "-eo", "pipefail", "-c", script], {
-          cwd: work, encoding: "utf8",
-          env: { PATH: bin, GITHUB_STEP_SUMMARY: join(work, "summary.md") },
-        });
-        let summary = "";
-        try { summary = readFileSync(join(work, "summary.md"), "utf8"); } catch {}
-        rmSync(work, { recursive: true, force: true });
-        if (said.status !== 0 || !/\| unknown \| unknown \|/.test(summary))
-          fault(file, `job ${id}, step ${n + 1}`, `${step.name ?? "a step"} (${preset}): fails with no gcc, ` +
-                `clang or ld on PATH (status ${said.status}${said.stderr ? ": " + said.stderr.trim() : ""}; ` +
-                `summary: ${JSON.stringify(summary.trim().split("\n").pop() ?? "")})`);
+        const runs = [["with no gcc, clang or ld on PATH", bin, "| 2 | 12288 | unknown | unknown |"],
+                      ["with a gcc and an ld whose versions span lines", tools,
+                       `| 2 | 12288 | ${first("gcc")} | ${first("ld")} |`]];
+        for (const [how, path, wanted] of runs) {
+          const work = mkdtempSync(join(tmpdir(), "size-step-"));
+          mkdirSync(join(work, "build", preset), { recursive: true });
+          writeFileSync(join(work, "build", preset, "runwait.exe"), "MZ");
+          writeFileSync(join(work, "build", preset, "size-budget.txt"), "12288\n");
+          const script = expandRow(String(step.run), row);
+          const said = spawnSync("/bin/bash", ["--noprofile", "--norc", "-eo", "pipefail", "-c", script], {
+            cwd: work, encoding: "utf8",
+            env: { PATH: path, GITHUB_STEP_SUMMARY: join(work, "summary.md") },
+          });
+          let summary = "";
+          try { summary = readFileSync(join(work, "summary.md"), "utf8"); } catch {}
+          rmSync(work, { recursive: true, force: true });
+          const last = summary.trim().split("\n").pop() ?? "";
+          if (said.status !== 0 || last !== wanted)
+            fault(file, `job ${id}, step ${n + 1}`, `${step.name ?? "a step"} (${preset}): fails ${how} ` +
+                  `(status ${said.status}${said.stderr ? ": " + said.stderr.trim() : ""}; ` +
+                  `summary's last line: ${JSON.stringify(last)}, not ${JSON.stringify(wanted)})`);
+        }
       }
     });
   }
   if (bin) rmSync(bin, { recursive: true, force: true });
+  if (tools) rmSync(tools, { recursive: true, force: true });
 }
 
 // What a step's expressions say of other steps: each steps.<id> names a step
@@ -267,14 +296,23 @@ function checkStepReferences(file, workflow) {
 }
 
 // GitHub Free, Pro and Team refuse attestations for private repositories:
-// the attest step leaves them out, or the release fails after its build.
+// the attest step leaves them out, or the release fails after its build; the
+// step that says a release has no provenance runs exactly there, and nowhere
+// else.
+//   step                               its if: must be
+//   uses attest-build-provenance       ${{ !github.event.repository.private }}
+//   writes "## Build provenance"       ${{ github.event.repository.private }}
 function checkAttestation(file, workflow) {
+  const ifIs = (step, not) => new RegExp(`^\\$\\{\\{\\s*${not ? "!\\s*" : ""}github\\.event\\.repository\\.private\\s*\\}\\}$`)
+    .test(String(step.if ?? "").trim());
   for (const [id, job] of Object.entries(workflow.jobs ?? {})) {
     (job.steps ?? []).forEach((step, n) => {
-      if (!String(step.uses ?? "").startsWith("actions/attest-build-provenance@")) return;
-      if (!/^\$\{\{\s*!\s*github\.event\.repository\.private\s*\}\}$/.test(String(step.if ?? "").trim()))
+      if (String(step.uses ?? "").startsWith("actions/attest-build-provenance@") && !ifIs(step, true))
         fault(file, `job ${id}, step ${n + 1}`, "attests a private repository's build, which GitHub " +
                                                "refuses (no if: ${{ !github.event.repository.private }})");
+      if (/## Build provenance/.test(String(step.run ?? "")) && !ifIs(step, false))
+        fault(file, `job ${id}, step ${n + 1}`, "says a release has no build provenance where it may have " +
+                                               "one (no if: ${{ github.event.repository.private }})");
     });
   }
 }

@@ -147,6 +147,15 @@ add_test(NAME checks.install_lines_refuse_a_retyped_path
                  - ${CMAKE_SOURCE_DIR}/tests/scripts/check-install-lines ${CMAKE_SOURCE_DIR}
                  ${CMAKE_SOURCE_DIR}/tests/fixtures/path-lines.md)
 
+# And of a README that reads the user's Path as the registry holds it but
+# never writes it back: the README must hold both.
+add_test(NAME checks.install_lines_want_the_path_written_back
+         COMMAND sh -c "out=$(/usr/bin/python3 \"$1\" \"$2\"); rc=$?; echo \"$out\"; echo \"exit status $rc\"
+                        [ $rc -eq 1 ] && [ $(echo \"$out\" | grep -c FAILED) -eq 1 ] &&
+                        echo \"$out\" | grep -qF \"README.md: no line that reads the user's Path unexpanded and writes it back\""
+                 - ${CMAKE_SOURCE_DIR}/tests/scripts/check-install-lines
+                 ${CMAKE_SOURCE_DIR}/tests/fixtures/path-read-only)
+
 # The suite's own scripts and verdicts, fed what they are for.
 add_test(NAME checks.setup_installs_what_is_asked COMMAND ${CMAKE_SOURCE_DIR}/tests/scripts/check-setup)
 add_test(NAME checks.setup_check_refuses_each_fault

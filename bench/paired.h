@@ -54,10 +54,24 @@ inline Paired PerRound(const std::vector<double>& a, const std::vector<double>& 
 //   a b c d, one round     difference
 //   6 4 3 2                1.5 - 1.5 = 0
 //   9 3 2 1                3 - 2 = 1
+//   9 0 2 1, or 9 3 2 0    none: the round is left out
 inline Paired PerRoundDifference(const std::vector<double>& a, const std::vector<double>& b,
                                  const std::vector<double>& c, const std::vector<double>& d) {
   std::vector<double> r;
   for (size_t i = 0; i < a.size() && i < b.size() && i < c.size() && i < d.size(); ++i)
     if (a[i] >= 0 && b[i] > 0 && c[i] >= 0 && d[i] > 0) r.push_back(a[i] / b[i] - c[i] / d[i]);
   return Summarise(r);
+}
+
+// A program's time in a round from its starts there: the median, or -1 (a
+// start that never happened) where any of them never happened, so that the
+// round is left out rather than timed by the starts that did.
+//   starts, ms     time
+//   3 1 2          2
+//   3 -1 2         -1
+//   (none)         -1
+inline double RoundTime(std::vector<double> starts) {
+  if (starts.empty() || std::find(starts.begin(), starts.end(), -1.0) != starts.end()) return -1;
+  std::sort(starts.begin(), starts.end());
+  return starts[starts.size() / 2];
 }

@@ -147,7 +147,7 @@ double Median(std::vector<double> v) {
 
 // One round: every program started kStartsPerRound times, in turn, and the
 // median of each one's starts kept as its time in the round (a start that
-// never happened counts as the round's: -1). A Wine start now and then waits
+// never happened counts as the round's: -1, RoundTime). A Wine start now and then waits
 // a few milliseconds on something of its own; the median of three leaves
 // that out where one start would carry it whole into a ratio. Between two
 // starts a pause lets Wine finish the last process's end, which would
@@ -162,10 +162,7 @@ void Round(std::vector<Subject>& subjects) {
       times[i].push_back(StartAndWait(subjects[i]));
       Sleep(kSettleMs);
     }
-  for (size_t i = 0; i < subjects.size(); ++i) {
-    bool failed = std::find(times[i].begin(), times[i].end(), -1.0) != times[i].end();
-    subjects[i].ms.push_back(failed ? -1 : Median(times[i]));
-  }
+  for (size_t i = 0; i < subjects.size(); ++i) subjects[i].ms.push_back(RoundTime(times[i]));
 }
 
 void PrintTable(FILE* out, const std::vector<StartupRow>& rows, int rounds) {

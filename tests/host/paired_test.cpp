@@ -23,6 +23,7 @@ TEST(paired, the_median_of_per_round_ratios_and_its_interval) {
       {"a ratio of each round, not of the medians", {1, 10, 100}, {1, 1, 100}, 1, 1, 10, 3},
       {"a start that never happened leaves its round out", {-1, 6, 6}, {1, 2, 3}, 3, 2, 3, 2},
       {"so does one of the other program", {6, 6, 6}, {-1, 2, 3}, 3, 2, 3, 2},
+      {"and a time of 0 to divide by", {6, 6, 6}, {0, 2, 3}, 3, 2, 3, 2},
       {"no round started", {-1}, {1}, 0, 0, 0, 0},
   };
   for (const auto& row : rows) {
@@ -48,12 +49,33 @@ TEST(paired, the_difference_of_two_per_round_ratios) {
       // Per round 0, 1 and 2; the medians' growths would give 3 - 1.
       {"a difference of each round", {2, 4, 12}, {2, 2, 4}, {1, 1, 1}, {1, 1, 1}, 1, 3},
       {"a start of the third program that never happened", {9, 9}, {3, 3}, {-1, 2}, {1, 1}, 1, 1},
+      {"a time of 0 to divide by, the second's", {9, 9}, {0, 3}, {2, 2}, {1, 1}, 1, 1},
+      {"a time of 0 to divide by, the fourth's", {9, 9}, {3, 3}, {2, 2}, {0, 1}, 1, 1},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.name);
     Paired p = PerRoundDifference(row.a, row.b, row.c, row.d);
     EXPECT_EQ(p.rounds, row.rounds);
     EXPECT_DOUBLE_EQ(p.median, row.median);
+  }
+}
+
+// A program's time in a round: the median of its starts, none where one of
+// them never happened.
+TEST(paired, a_round_time_is_the_median_of_its_starts_or_none) {
+  const struct {
+    const char* name;
+    std::vector<double> starts;
+    double time;
+  } rows[] = {
+      {"three starts", {3, 1, 2}, 2},
+      {"one that never happened", {3, -1, 2}, -1},
+      {"the first of them", {-1, 5, 5}, -1},
+      {"none", {}, -1},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    EXPECT_DOUBLE_EQ(RoundTime(row.starts), row.time);
   }
 }
 

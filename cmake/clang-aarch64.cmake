@@ -9,6 +9,8 @@ find_program(RUNWAIT_CLANG NAMES clang clang-14 clang-19 REQUIRED)
 find_program(RUNWAIT_CLANGXX NAMES clang++ clang++-14 clang++-19 REQUIRED)
 find_program(RUNWAIT_WINDRES NAMES llvm-windres llvm-windres-14 llvm-windres-19 REQUIRED)
 find_program(RUNWAIT_DLLTOOL NAMES llvm-dlltool llvm-dlltool-14 llvm-dlltool-19 REQUIRED)
+# The objects' reader: the machine's own nm reads no arm64 object.
+find_program(RUNWAIT_NM NAMES llvm-nm llvm-nm-14 llvm-nm-19 REQUIRED)
 set(CMAKE_C_COMPILER ${RUNWAIT_CLANG})
 set(CMAKE_CXX_COMPILER ${RUNWAIT_CLANGXX})
 set(CMAKE_C_COMPILER_TARGET ${RUNWAIT_CLANG_TARGET})

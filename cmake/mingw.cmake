@@ -6,6 +6,8 @@ set(CMAKE_SYSTEM_NAME Windows)
 set(CMAKE_C_COMPILER ${RUNWAIT_MINGW}-gcc-posix)
 set(CMAKE_CXX_COMPILER ${RUNWAIT_MINGW}-g++-posix)
 set(CMAKE_RC_COMPILER ${RUNWAIT_MINGW}-windres)
+# The objects' reader, of the same binutils as the compiler.
+find_program(RUNWAIT_NM NAMES ${RUNWAIT_MINGW}-nm REQUIRED)
 set(CMAKE_FIND_ROOT_PATH /usr/${RUNWAIT_MINGW})
 set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
 set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)

@@ -125,12 +125,30 @@ else()
 endif()
 # Held by a test where the tests are built: byte loops compiled at -O2, where
 # the idiom passes are at their keenest, with those flags call no library.
+# The check reads the objects with the toolchain's own nm (RUNWAIT_NM, from
+# the toolchain file): the machine's binutils read no arm64 object. It is fed
+# an object that makes each call it refuses, alone, and must name that call.
 function(runwait_no_libcall_test)
+  set(nm ${RUNWAIT_NM})
+  if(NOT nm)
+    set(nm ${CMAKE_NM})
+  endif()
   add_library(byte_loops OBJECT ${CMAKE_SOURCE_DIR}/tests/support/byte_loops.cpp)
   target_compile_options(byte_loops PRIVATE -O2 ${RUNWAIT_ARCH_FLAGS} ${RUNWAIT_NO_LIBCALL_FLAGS})
   add_test(NAME image.nostdlib_loops_call_no_library
-           COMMAND ${CMAKE_COMMAND} -DNM=${CMAKE_NM} "-DOBJECT=$<TARGET_OBJECTS:byte_loops>"
+           COMMAND ${CMAKE_COMMAND} -DNM=${nm} "-DOBJECT=$<TARGET_OBJECTS:byte_loops>"
                    -P ${CMAKE_SOURCE_DIR}/cmake/no-libcall-check.cmake)
+  foreach(call memset memcpy memmove)
+    add_library(byte_loops_${call} OBJECT ${CMAKE_SOURCE_DIR}/tests/support/byte_loops.cpp)
+    target_compile_options(byte_loops_${call} PRIVATE -O2 ${RUNWAIT_ARCH_FLAGS}
+                           ${RUNWAIT_NO_LIBCALL_FLAGS})
+    target_compile_definitions(byte_loops_${call} PRIVATE RUNWAIT_PLANT_${call})
+    add_test(NAME checks.no_libcall_check_refuses_${call}
+             COMMAND ${CMAKE_COMMAND} -DNM=${nm} "-DOBJECT=$<TARGET_OBJECTS:byte_loops_${call}>"
+                     -P ${CMAKE_SOURCE_DIR}/cmake/no-libcall-check.cmake)
+    set_tests_properties(checks.no_libcall_check_refuses_${call} PROPERTIES
+                         PASS_REGULAR_EXPRESSION "became library calls:[ \tU_]*${call}")
+  endforeach()
 endfunction()
 if(RUNWAIT_PE_CHECKSUM)
   find_program(RUNWAIT_PYTHON NAMES python3 python REQUIRED)

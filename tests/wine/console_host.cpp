@@ -2,9 +2,17 @@
 
 #include <windows.h>
 
+#include <cstdlib>
 #include <cstring>
 
 namespace {
+
+// RUNWAIT_HARNESS_FAULT=handed plants a console handed to a terminal, which
+// no console of Wine's is, so that the relay's stop can be seen here too.
+bool Planted() {
+  const char* fault = std::getenv("RUNWAIT_HARNESS_FAULT");
+  return fault != nullptr && std::strcmp(fault, "handed") == 0;
+}
 
 // A pseudo console still has a window, for programs that ask for one, but
 // no one sees it: Windows' is of the class PseudoConsoleWindow and hidden,
@@ -15,6 +23,7 @@ namespace {
 //   not visible                           yes
 //   visible, any other class              no
 bool InPseudoConsole() {
+  if (Planted()) return true;
   HWND window = GetConsoleWindow();
   if (window == nullptr) return true;
   char name[64] = "";

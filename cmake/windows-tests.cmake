@@ -193,8 +193,9 @@ if(RUNWAIT_MAKENSIS AND RUNWAIT_WIXL)
   file(MAKE_DIRECTORY ${recipes})
   add_custom_command(OUTPUT ${CMAKE_BINARY_DIR}/python-lines.txt
     COMMAND /usr/bin/python3 ${CMAKE_SOURCE_DIR}/tests/recipes/python-lines.py
-            ${CMAKE_BINARY_DIR}/python-lines.txt
-    DEPENDS ${CMAKE_SOURCE_DIR}/tests/recipes/python-lines.py VERBATIM)
+            ${CMAKE_SOURCE_DIR}/docs/recipes.md ${CMAKE_BINARY_DIR}/python-lines.txt
+    DEPENDS ${CMAKE_SOURCE_DIR}/tests/recipes/python-lines.py ${CMAKE_SOURCE_DIR}/docs/recipes.md
+    VERBATIM)
   add_custom_command(OUTPUT ${CMAKE_BINARY_DIR}/recipe-nsis.exe
     COMMAND ${RUNWAIT_MAKENSIS} -V2 -DOUT=${CMAKE_BINARY_DIR}/recipe-nsis.exe
             -DRUNWAIT=$<TARGET_FILE:runwait> ${CMAKE_SOURCE_DIR}/tests/recipes/order.nsi

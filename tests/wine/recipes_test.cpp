@@ -2,9 +2,11 @@
 // that place drives it, with the recipe's own lines.
 //
 //   place                          what is checked
-//   Python's subprocess, a list    each line that subprocess.list2cmdline
-//                                  made reaches the probe as the recipe's
-//                                  table says (tests/recipes/python-lines.py)
+//   Python's subprocess, a list    each row of the recipe's table, read from
+//                                  docs/recipes.md: the line it gives is the
+//                                  one subprocess.list2cmdline makes, and
+//                                  reaches the probe as its last cell says
+//                                  (tests/recipes/python-lines.py)
 //   an NSIS installer, silent      the command wrote, paused and wrote again
 //   (ExecWait)                     before the installer's next step wrote,
 //                                  and ExecWait saw exit code 0
@@ -110,19 +112,26 @@ TEST(recipes, python_subprocess_argument_lists) {
   ASSERT_FALSE(rows.empty()) << "no python-lines.txt beside the test program: the build makes it";
   int checked = 0;
   for (const std::string& row : Lines(rows)) {
-    const size_t tab = row.find('\t'), second = row.find('\t', tab + 1);
-    ASSERT_NE(second, std::string::npos) << "not name, line and text: " << row;
-    const std::string what = row.substr(0, tab), line = row.substr(tab + 1, second - tab - 1),
-                      text = row.substr(second + 1);
+    std::vector<std::string> cells;
+    for (size_t at = 0;;) {
+      const size_t tab = row.find('\t', at);
+      cells.push_back(row.substr(at, tab == std::string::npos ? std::string::npos : tab - at));
+      if (tab == std::string::npos) break;
+      at = tab + 1;
+    }
+    ASSERT_EQ(cells.size(), 4u) << "not the list, the line made, the line said and the text: " << row;
+    const std::string &what = cells[0], &line = cells[1], &said = cells[2], &text = cells[3];
     SCOPED_TRACE(what + ": " + line);
+    EXPECT_EQ(said, line) << "docs/recipes.md gives another line than list2cmdline makes";
     Launch l = ProbeLaunch("");
     l.commandLine = line;
     Outcome o = RunRunwait(l);
     EXPECT_EQ(o.exitCode, 0u);
-    EXPECT_EQ(o.ChildCommandLine(), "\"" + ProbePath() + "\"  /C " + text);
+    EXPECT_EQ(o.ChildCommandLine(), "\"" + ProbePath() + "\"  /C " + text)
+        << "docs/recipes.md says cmd receives /C " << text;
     ++checked;
   }
-  EXPECT_EQ(checked, 5) << "the rows of tests/recipes/python-lines.py";
+  EXPECT_GT(checked, 0) << "no row of docs/recipes.md's Python table";
 }
 
 TEST(recipes, nsis_installer_waits_for_the_command) {

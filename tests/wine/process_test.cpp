@@ -185,16 +185,18 @@ TEST(process, comspec_is_found_by_its_whole_name) {
 // the bare launcher's: a fair floor only while the bare launcher hands its
 // command on to its interpreter as runwait does, so that both pay for the
 // same two starts. For one word, none, and 32,000 characters, its
-// interpreter gets what runwait's gets.
+// interpreter gets what runwait's gets, its own name given plain or quoted.
 TEST(bench, the_bare_launcher_hands_on_its_command_as_runwait_does) {
-  for (const std::string& word : {std::string("rem"), std::string(), std::string(32000, 'x')}) {
-    SCOPED_TRACE(word.size());
-    Outcome runwait = RunRunwait(ProbeLaunch(word));
-    Launch bare = ProbeLaunch(word);
-    bare.exe = BuildDir() + "\\bare_launcher.exe";
-    bare.commandLine = "bare_launcher.exe" + (word.empty() ? "" : " " + word);
-    Outcome o = RunRunwait(bare);
-    ASSERT_TRUE(runwait.ProbeRan()) << runwait.ChildCommandLine();
-    EXPECT_EQ(o.ChildCommandLine(), runwait.ChildCommandLine());
-  }
+  const std::string path = BuildDir() + "\\bare_launcher.exe";
+  for (const std::string& name : {std::string("bare_launcher.exe"), "\"" + path + "\""})
+    for (const std::string& word : {std::string("rem"), std::string(), std::string(32000, 'x')}) {
+      SCOPED_TRACE(name + ", " + std::to_string(word.size()) + " characters");
+      Outcome runwait = RunRunwait(ProbeLaunch(word));
+      Launch bare = ProbeLaunch(word);
+      bare.exe = path;
+      bare.commandLine = name + (word.empty() ? "" : " " + word);
+      Outcome o = RunRunwait(bare);
+      ASSERT_TRUE(runwait.ProbeRan()) << runwait.ChildCommandLine();
+      EXPECT_EQ(o.ChildCommandLine(), runwait.ChildCommandLine());
+    }
 }

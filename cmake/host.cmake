@@ -156,6 +156,11 @@ add_test(NAME checks.install_lines_want_the_path_written_back
                  - ${CMAKE_SOURCE_DIR}/tests/scripts/check-install-lines
                  ${CMAKE_SOURCE_DIR}/tests/fixtures/path-read-only)
 
+# tools/release --verify's verdict on what osslsigncode said of a signature,
+# fed what Debian 12's 2.5 and 2.9 said of real programs.
+add_test(NAME checks.signature_verdicts
+         COMMAND /usr/bin/python3 ${CMAKE_SOURCE_DIR}/tests/scripts/check-signature-verdicts)
+
 # The suite's own scripts and verdicts, fed what they are for.
 add_test(NAME checks.setup_installs_what_is_asked COMMAND ${CMAKE_SOURCE_DIR}/tests/scripts/check-setup)
 add_test(NAME checks.setup_check_refuses_each_fault

@@ -20,6 +20,7 @@ verb_release() {
   tag=$1
   [ "$only_tag" = yes ] || [ "$this_commit" = yes ] || release_of_tag "$tag"
   tag_names_version
+  papers_name_version
   if [ "$only_tag" = yes ]; then
     changelog_moved
     echo "tools/release: $tag is the tag of version $version"
@@ -38,6 +39,33 @@ tag_names_version() {
     echo "tools/release: the tag $tag does not name this version: the release of $version is v$version" >&2
     exit 1
   fi
+}
+
+# papers_name_version: the papers a release packs (the README and docs/)
+# name no release of runwait but this one, since a user pastes their zip
+# names and reads their versions: every version of the CHANGELOG's headings
+# but this one is stale there, and the release is refused before anything is
+# built, naming each line that holds one. (A version of runwait's history
+# belongs in the CHANGELOG.)
+#
+#   a paper's line, releasing 1.6.0 after 1.5.0   result
+#   Expand-Archive runwait-1.6.0-win64.zip         taken
+#   Expand-Archive runwait-1.5.0-win64.zip         refused: README.md:<line>
+#   version="1.5.0.0", manifests/.../1.5.0/        refused
+#   Wine 8.0, gh 2.51.0, 11.5.0                    taken: no release of runwait
+papers_name_version() {
+  local v pattern stale=""
+  for v in $(sed -n 's/^## \[\([0-9][0-9.]*\)\].*/\1/p' CHANGELOG.md); do
+    [ "$v" != "$version" ] || continue
+    pattern="(^|[^0-9.])${v//./\\.}([^0-9]|\$)"
+    stale+=$(grep -nE "$pattern" README.md docs/*.md | sed "s/^/  ($v) /")$'\n'
+  done
+  stale=$(printf '%s' "$stale" | sed '/^$/d')
+  [ -n "$stale" ] || return 0
+  echo "tools/release: refused: the papers name another release than $version, where a user" \
+       "pastes or reads it; make these lines name $version, and commit that before tagging $tag:" >&2
+  echo "$stale" >&2
+  exit 1
 }
 
 # changelog_moved: a tag is put on a commit whose CHANGELOG has moved its

@@ -96,3 +96,32 @@ list_made() {
   (cd "$1" && find . -mindepth 1 ! -name .made.new | sed 's|^\./||' | LC_ALL=C sort >.made.new &&
    mv .made.new .made)
 }
+
+# release_environment: a release is a function of its commit alone, so
+# nothing of the caller's shell may reach its bytes: the umask, the time
+# zone and the locale are fixed, the date is the commit's (a caller's
+# SOURCE_DATE_EPOCH is dropped; only the exported tree of a tag's release,
+# which has no history, takes the one its caller gave, the tag commit's
+# time), and every RUNWAIT_* setting is cleared but those that choose the
+# release (its repository, folder and signing, and whether unsigned is
+# allowed), as tools/release --verify clears them for its rebuild.
+#
+#   the caller's environment          the release's
+#   SOURCE_DATE_EPOCH=1700000000      the commit's time
+#   TZ=Asia/Tokyo, LC_ALL=ja_JP.UTF-8 UTC, C
+#   umask 077                         umask 022
+#   RUNWAIT_PRESET=win64              unset
+#   RUNWAIT_RELEASE_REPO=ann/runwait  kept
+RELEASE_SETTINGS="RUNWAIT_RELEASE_REPO RUNWAIT_RELEASE_OUT RUNWAIT_RELEASE_UNSIGNED RUNWAIT_RELEASE_COMMIT
+RUNWAIT_SIGN_PFX RUNWAIT_SIGN_PASSWORD_FILE RUNWAIT_SIGN_TIMESTAMP_URL RUNWAIT_SIGN_PFX_SET
+RUNWAIT_SIGN_PASSWORD_SET RUNWAIT_RETRY_PAUSE"
+release_environment() {
+  local name
+  umask 022
+  export TZ=UTC LC_ALL=C
+  unset LANG LANGUAGE
+  [ -n "${RUNWAIT_RELEASE_COMMIT:-}" ] || unset SOURCE_DATE_EPOCH
+  while IFS= read -r name; do
+    [[ " $(echo $RELEASE_SETTINGS) " == *" $name "* ]] || unset "$name"
+  done < <(compgen -e | grep -E '^(RUNWAIT_|LC_)' | grep -vx LC_ALL)
+}

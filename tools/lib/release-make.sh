@@ -117,11 +117,16 @@ make_release() {
   trap 'list_made "$out"' EXIT
   tools/setup release
   # Each zip is a function of the commit alone: written again with its
-  # entries in name order, dated at the commit's time (SOURCE_DATE_EPOCH where
-  # the caller sets one), with fixed attributes whatever the umask, so that a
-  # release built again from its tag has the same bytes, and the hashes that
-  # a merged winget manifest pins still hold.
-  epoch=${SOURCE_DATE_EPOCH:-$(tree_git log -1 --format=%ct)}
+  # entries in name order, dated at the commit's time (in a tag's exported
+  # tree, which has no history, the time its caller gave: release_environment),
+  # with fixed attributes whatever the umask, so that a release built again
+  # from its tag has the same bytes, and the hashes that a merged winget
+  # manifest pins still hold.
+  epoch=${SOURCE_DATE_EPOCH:-}
+  if [ -z "$epoch" ] && ! epoch=$(tree_git log -1 --format=%ct 2>/dev/null); then
+    echo "tools/release: refused: no commit to date the release by: $here is no repository" >&2
+    exit 1
+  fi
   # The repository is an input of the packages too: their papers name it;
   # refusal says why winget cannot take its owner, where it cannot.
   repo=$(manifest_repository)

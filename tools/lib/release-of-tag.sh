@@ -3,8 +3,8 @@
 # release_of_tag TAG: the release of the commit that the tag names,
 # whatever is checked out, and exits: that commit's tree, exported, so that
 # nothing of the work tree reaches it, is released by its own tools/release
-# as the commit checked out there, dated at that commit's time (unless
-# SOURCE_DATE_EPOCH says otherwise), for the repository this one publishes
+# as the commit checked out there, dated at that commit's time (the only
+# SOURCE_DATE_EPOCH it takes), for the repository this one publishes
 # for, and NOTES.md names the commit.
 #
 #   the tag                     release
@@ -27,7 +27,7 @@ release_of_tag() {
   [ -z "$repo" ] || given+=("RUNWAIT_RELEASE_REPO=$repo")
   ! grep -q -- --this-commit "$src/tools/release" || inner=(--this-commit)
   env "${given[@]}" RUNWAIT_RELEASE_OUT="$out" RUNWAIT_RELEASE_COMMIT="$commit" \
-    SOURCE_DATE_EPOCH="${SOURCE_DATE_EPOCH:-$(tree_git log -1 --format=%ct "$commit")}" \
+    SOURCE_DATE_EPOCH="$(tree_git log -1 --format=%ct "$commit")" \
     "$src/tools/release" "${inner[@]}" "$1"
   # A tag whose tools/release names no commit: named here.
   grep -q "^Built from commit" "$out/NOTES.md" || printf '\nBuilt from commit %s.\n' "$commit" >>"$out/NOTES.md"

@@ -55,9 +55,13 @@ const LEFT = {
   "win32-msys2": { reports: ["win32-msys2/junit.xml"], prefixes: HOST_PREFIXES },
   "win64-msys2": { reports: ["win64-msys2/junit.xml"], prefixes: HOST_PREFIXES },
   arm64: { reports: ["arm64/junit.xml"], prefixes: ["bookworm-arm64/wineprefix"] },
+  debian12: {
+    reports: ["bookworm/arm64/junit.xml"],
+    prefixes: ["bookworm/bookworm-arm64/wineprefix"],
+  },
   debian13: {
-    reports: ["trixie/win32/junit.xml", "trixie/win64/junit.xml"],
-    prefixes: ["trixie/wineprefix"],
+    reports: ["trixie/win32/junit.xml", "trixie/win64/junit.xml", "trixie/arm64/junit.xml"],
+    prefixes: ["trixie/wineprefix", "trixie/bookworm-arm64/wineprefix"],
   },
 };
 const RELEASE = ["release/runwait-0.0.0-win32.zip", "release/runwait-0.0.0-win64.zip",

@@ -201,5 +201,6 @@ install_lines() {
   printf '```\n\nTo check a zip: `Get-FileHash runwait-%s-win64.zip` against `SHA256SUMS`, and\n\n' "$version"
   printf '```\ngh attestation verify runwait-%s-win64.zip --repo %s --signer-workflow %s/.github/workflows/ci.yml\n```\n\n' \
     "$version" "$repo" "$repo"
+  printf 'That takes GitHub CLI 2.51.0 or later.\n\n'
   printf 'The README inside each zip says how to install, upgrade and uninstall with each.\n'
 }

@@ -2,9 +2,10 @@
 rem The Windows jobs' step before the tests: new consoles from the classic
 rem console host. On Windows 11 22H2 and later "Let Windows decide" (no
 rem value, or the all-zero GUID, in DelegationConsole and DelegationTerminal
-rem under HKCU\Console\%%Startup) hands every new console to the default
-rem terminal, where it is a pseudo console whose buffer and window follow the
-rem terminal; the test programs' consoles of their own must be the classic
+rem under HKCU\Console\%%Startup) lets the console host hand a new console
+rem to the default terminal, in an interactive session with Windows Terminal
+rem installed and for a console shown normally, where it is a pseudo console
+rem whose buffer and window follow the terminal; the test programs' consoles of their own must be the classic
 rem host's. The key's name holds percent signs, which a batch file would
 rem read as its own, so the values come from classic-console-host.reg beside
 rem this file and are read back from a listing of HKCU\Console. Says what the

@@ -1,9 +1,11 @@
 # Writes the repository that publishes a release, and its version, into the
 # lines of the papers of its package that a user runs or follows, so that
-# each is ready to paste: run by the package's install step with STAGED (the
-# staged package), REPO (<owner>/<name>), VERSION and FILES (the papers,
-# relative to STAGED). Prose that explains a placeholder keeps it, and the
-# CHANGELOG, history, is left byte for byte.
+# each is ready to paste, and what its Windows jobs showed: run by the
+# package's install step with STAGED (the staged package), REPO
+# (<owner>/<name>), VERSION, FILES (the papers, relative to STAGED) and
+# WINDOWS (tools/release's sentence on the run its Windows jobs passed in;
+# empty for a release made outside GitHub Actions). Prose that explains a
+# placeholder keeps it, and the CHANGELOG, history, is left byte for byte.
 #
 #   in the papers                                in the package, for ann/tool 1.5.0
 #   in a fenced block:
@@ -13,11 +15,17 @@
 #     <version>                                  1.5.0
 #   anywhere: [releases page](../../releases)    [releases page](https://github.com/ann/tool/releases)
 #   <!-- in a release: WORDS -->TEXT<!-- /in a release -->
-#                                                WORDS, <owner>/runwait in them filled
+#                                                WORDS, <owner>/runwait in them filled,
+#                                                and <windows jobs> WINDOWS, or with none
+#                                                "This release was made outside GitHub
+#                                                Actions: ..."
 #   any other text, and CHANGELOG.md             as it is
 cmake_policy(VERSION 3.20)
 string(REGEX REPLACE "/.*" "" owner "${REPO}")
 set(fence "```")
+if("${WINDOWS}" STREQUAL "")
+  set(WINDOWS "This release was made outside GitHub Actions: its Windows jobs did not run for it, and it has not been tested on Windows itself.")
+endif()
 
 # fill_commands(VAR): the substitutions of a fenced block, on VAR.
 macro(fill_commands var)
@@ -89,6 +97,7 @@ function(fill_marked var)
     math(EXPR count "${words_end} - ${skip}")
     string(SUBSTRING "${rest}" ${skip} ${count} words)
     string(REPLACE "<owner>/runwait" "${REPO}" words "${words}")
+    string(REPLACE "<windows jobs>" "${WINDOWS}" words "${words}")
     string(LENGTH "<!-- /in a release -->" close_length)
     math(EXPR after "${close} + ${close_length}")
     string(SUBSTRING "${rest}" ${after} -1 rest)

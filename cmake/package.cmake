@@ -5,7 +5,8 @@
 # SHA256SUMS with a line for every other file. With RUNWAIT_PACKAGE_REPO
 # (<owner>/<name>) in the environment, the lines of the papers that a user
 # runs or follows name that repository and this version, and the README's
-# word on the placeholder says which repository it is (cmake/fill-owner.cmake);
+# word on the placeholder says which repository it is, and they say what
+# RUNWAIT_PACKAGE_WINDOWS says of its Windows jobs (cmake/fill-owner.cmake);
 # without it, the papers are the tree's, byte for byte. With RUNWAIT_SIGN_PFX and
 # RUNWAIT_SIGN_PASSWORD_FILE in the environment of the package build, the
 # packaged runwait.exe is signed (tools/sign) before its sum is taken; the
@@ -30,6 +31,7 @@ install(CODE "
   set(staged \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}\")
   if(NOT \"\$ENV{RUNWAIT_PACKAGE_REPO}\" STREQUAL \"\")
     execute_process(COMMAND \"${CMAKE_COMMAND}\" \"-DSTAGED=\${staged}\" \"-DREPO=\$ENV{RUNWAIT_PACKAGE_REPO}\" \"-DVERSION=${PROJECT_VERSION}\"
+                            \"-DWINDOWS=\$ENV{RUNWAIT_PACKAGE_WINDOWS}\"
                             \"-DFILES=${RUNWAIT_PAPERS}\" -P \"${CMAKE_SOURCE_DIR}/cmake/fill-owner.cmake\"
                     RESULT_VARIABLE filled)
     if(NOT filled EQUAL 0)

@@ -317,6 +317,30 @@ function checkAttestation(file, workflow) {
   }
 }
 
+// The step that makes a release tells it the run it belongs to and what
+// the Windows jobs it needs gave, which its papers then say:
+//   RUNWAIT_RELEASE_RUN       ${{ github.run_id }}
+//   RUNWAIT_RELEASE_WINDOWS   ${{ needs.<a needed job on Windows runners>.result }}
+function checkReleaseRun(file, workflow) {
+  const jobs = workflow.jobs ?? {};
+  for (const [id, job] of Object.entries(jobs)) {
+    const needs = [].concat(job.needs ?? []).map(String);
+    (job.steps ?? []).forEach((step, n) => {
+      if (!/(?:^|\s)tools\/release --this-commit\s/m.test(String(step.run ?? ""))) return;
+      const env = step.env ?? {};
+      const where = `job ${id}, step ${n + 1}`;
+      if (!/^\$\{\{\s*github\.run_id\s*\}\}$/.test(String(env.RUNWAIT_RELEASE_RUN ?? "").trim()))
+        fault(file, where, "makes a release that is not told its run (RUNWAIT_RELEASE_RUN: ${{ github.run_id }})");
+      const result = /^\$\{\{\s*needs\.([\w-]+)\.result\s*\}\}$/.exec(String(env.RUNWAIT_RELEASE_WINDOWS ?? "").trim());
+      const labels = result && needs.includes(result[1]) && jobs[result[1]] ? runnerLabels(jobs[result[1]]) : [];
+      const windows = labels.length > 0 && labels.every((label) => label.startsWith("windows"));
+      if (!windows)
+        fault(file, where, "makes a release that is not told what its Windows jobs gave " +
+                           "(RUNWAIT_RELEASE_WINDOWS: ${{ needs.<a needed Windows job>.result }})");
+    });
+  }
+}
+
 // Whether a job checks the release's signing so that a refusal fails it: a
 // step that is that command alone (no "|| true" after it), neither the step
 // nor the job going on after an error.
@@ -342,6 +366,7 @@ for (const file of files) {
   checkConsoleHost(file, workflow);
   checkSizeStep(file, workflow);
   checkAttestation(file, workflow);
+  checkReleaseRun(file, workflow);
   checkStepReferences(file, workflow);
   for (const [id, job] of Object.entries(workflow.jobs ?? {})) {
     for (const label of runnerLabels(job)) {

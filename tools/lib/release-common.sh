@@ -61,6 +61,9 @@ signing() {
   fi
 }
 given() { [ -n "$1" ] && echo yes || echo no; }
+# How a release's papers begin the sentence that names the run its Windows
+# jobs passed in: written by windows_jobs, read back by --verify.
+WINDOWS_JOBS_PASSED="This release's Windows jobs passed in GitHub Actions run"
 # tree_git ARGUMENT ...: git on this tree's own history, whatever GIT_DIR
 # says (which only the repository's lookup above honours).
 tree_git() { env -u GIT_DIR -u GIT_WORK_TREE git -c safe.directory="$here" -C "$here" "$@"; }
@@ -103,8 +106,9 @@ list_made() {
 # SOURCE_DATE_EPOCH is dropped; only the exported tree of a tag's release,
 # which has no history, takes the one its caller gave, the tag commit's
 # time), and every RUNWAIT_* setting is cleared but those that choose the
-# release (its repository, folder and signing, and whether unsigned is
-# allowed), as tools/release --verify clears them for its rebuild.
+# release (its repository, folder and signing, whether unsigned is allowed,
+# and the run whose Windows jobs it follows), as tools/release --verify
+# clears them for its rebuild.
 #
 #   the caller's environment          the release's
 #   SOURCE_DATE_EPOCH=1700000000      the commit's time
@@ -114,7 +118,7 @@ list_made() {
 #   RUNWAIT_RELEASE_REPO=ann/runwait  kept
 RELEASE_SETTINGS="RUNWAIT_RELEASE_REPO RUNWAIT_RELEASE_OUT RUNWAIT_RELEASE_UNSIGNED RUNWAIT_RELEASE_COMMIT
 RUNWAIT_SIGN_PFX RUNWAIT_SIGN_PASSWORD_FILE RUNWAIT_SIGN_TIMESTAMP_URL RUNWAIT_SIGN_PFX_SET
-RUNWAIT_SIGN_PASSWORD_SET RUNWAIT_RETRY_PAUSE"
+RUNWAIT_SIGN_PASSWORD_SET RUNWAIT_RETRY_PAUSE RUNWAIT_RELEASE_RUN RUNWAIT_RELEASE_WINDOWS"
 release_environment() {
   local name
   umask 022

@@ -1,8 +1,8 @@
 # Sourced by tools/release: the release of the commit checked out, as
 # tools/release --this-commit <tag> asks it (and tools/release <tag> inside
 # the tag's exported tree), and --check-tag <tag>, which stops after the
-# tag's own checks. The globals version, tag, out, repo, refusal, epoch and
-# signed are the release's, set as it goes.
+# tag's own checks. The globals version, tag, out, repo, refusal, epoch,
+# signed and windows are the release's, set as it goes.
 
 # verb_release [--check-tag | --this-commit] TAG
 verb_release() {
@@ -111,6 +111,12 @@ tag_names_checkout() {
 make_release() {
   signed=$(signing "$(given "${RUNWAIT_SIGN_PFX:-}")" "$(given "${RUNWAIT_SIGN_PASSWORD_FILE:-}")") ||
     exit 1
+  # The repository is an input of the packages too: their papers name it;
+  # refusal says why winget cannot take its owner, where it cannot.
+  repo=$(manifest_repository)
+  refusal=""
+  [ -z "$repo" ] || refusal=$(no_winget "$repo")
+  windows=$(windows_jobs) || exit 1
   out=${RUNWAIT_RELEASE_OUT:-build/release}
   take_folder "$out"
   # A release cut short keeps its list too, so that the next one may replace it.
@@ -127,11 +133,6 @@ make_release() {
     echo "tools/release: refused: no commit to date the release by: $here is no repository" >&2
     exit 1
   fi
-  # The repository is an input of the packages too: their papers name it;
-  # refusal says why winget cannot take its owner, where it cannot.
-  repo=$(manifest_repository)
-  refusal=""
-  [ -z "$repo" ] || refusal=$(no_winget "$repo")
   make_packages
   write_notes
   if [ -n "$repo" ]; then
@@ -144,13 +145,49 @@ make_release() {
   sed 's/^/  /' "$out/assets"
 }
 
+# windows_jobs: what the papers of the release say of its Windows jobs,
+# where they say <windows jobs> (cmake/fill-owner.cmake). The release job
+# tells the run it belongs to and the Windows jobs' result, which it needs;
+# the jobs and their runners are the matrix of this commit's workflow.
+# Nothing said gives fill-owner's own sentence, for a release made outside
+# GitHub Actions.
+#
+#   RUNWAIT_RELEASE_RUN   RUNWAIT_RELEASE_WINDOWS   the papers say
+#   unset                 -                         made outside GitHub Actions, no Windows job run
+#   4242, for ann/tool    success                   This release's Windows jobs passed in GitHub
+#                                                   Actions run 4242 of ann/tool (its address):
+#                                                   MSYS2 MINGW32 on windows-2025, ... and ...
+#   4242                  failure, or anything else refused: a release follows their pass
+#   not a number, or no repository known            refused
+windows_jobs() {
+  local run=${RUNWAIT_RELEASE_RUN:-} jobs
+  [ -n "$run" ] || return 0
+  if ! [[ $run =~ ^[0-9]+$ ]] || [ -z "$repo" ]; then
+    echo "tools/release: refused: RUNWAIT_RELEASE_RUN=$run: a run is the number of a GitHub" \
+         "Actions run of a known repository" >&2
+    return 1
+  fi
+  if [ "${RUNWAIT_RELEASE_WINDOWS:-}" != success ]; then
+    echo "tools/release: refused: the Windows jobs of run $run gave" \
+         "'${RUNWAIT_RELEASE_WINDOWS:-}' (RUNWAIT_RELEASE_WINDOWS), and a release follows their pass" >&2
+    return 1
+  fi
+  jobs=$(sed -n '/^  windows:$/,/^  [a-z][a-z0-9_-]*:$/ s/.*{ *msystem: *\([A-Z0-9]*\),.* runner: *\([a-z0-9.-]*\) *}.*/MSYS2 \1 on \2/p' \
+         .github/workflows/ci.yml)
+  [ -n "$jobs" ] || { echo "tools/release: no Windows jobs in .github/workflows/ci.yml" >&2; return 1; }
+  # One a line: "a, b and c".
+  jobs=$(sed -e ':a' -e 'N' -e '$!ba' -e 's/\n\([^\n]*\)$/ and \1/' -e 's/\n/, /g' <<<"$jobs")
+  echo "$WINDOWS_JOBS_PASSED $run of $repo (https://github.com/$repo/actions/runs/$run): $jobs."
+}
+
 # make_packages: the three zips, each written again as a function of the
 # commit, and their SHA256SUMS.
 make_packages() {
   local preset
   for preset in win32 win64 arm64; do
     cmake --preset "$preset" -B "$out/$preset" -DRUNWAIT_TESTS=OFF >/dev/null
-    RUNWAIT_PACKAGE_REPO=$repo cmake --build "$out/$preset" --target package >/dev/null
+    RUNWAIT_PACKAGE_REPO=$repo RUNWAIT_PACKAGE_WINDOWS=$windows \
+      cmake --build "$out/$preset" --target package >/dev/null
     /usr/bin/python3 tools/lib/fixed-zip "$out/$preset/runwait-$version-$preset.zip" "$epoch"
     cp "$out/$preset/runwait-$version-$preset.zip" "$out/"
   done

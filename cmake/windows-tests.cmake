@@ -181,11 +181,14 @@ if(NOT RUNWAIT_LINUX_CHECKS)
   include(cmake/bench-windows.cmake OPTIONAL)
   return()
 endif()
-# The recipes of docs/recipes.md, run as their places run them: an
-# installer built by NSIS's makensis, an MSI built by wixl and installed by
-# msiexec, a shortcut started by the shell, and the lines Python's own
-# subprocess.list2cmdline makes (each Wine leg of the 32-bit and 64-bit
-# builds; tools/setup installs nsis and wixl for them).
+# The recipes of docs/recipes.md, run as their places run them, each read
+# from the document (tests/recipes/recipe-blocks.py, python-lines.py): an
+# installer built by NSIS's makensis around the NSIS recipe's lines, the
+# WiX recipe's MSI built by wixl and installed by msiexec, a shortcut
+# started by the shell, the schtasks line through cmd, the lines Python's
+# own subprocess.list2cmdline makes, and the README's join table (each Wine
+# leg of the 32-bit and 64-bit builds; tools/setup installs nsis and wixl
+# for them).
 find_program(RUNWAIT_MAKENSIS makensis)
 find_program(RUNWAIT_WIXL wixl)
 if(RUNWAIT_MAKENSIS AND RUNWAIT_WIXL)
@@ -196,19 +199,27 @@ if(RUNWAIT_MAKENSIS AND RUNWAIT_WIXL)
             ${CMAKE_SOURCE_DIR}/docs/recipes.md ${CMAKE_BINARY_DIR}/python-lines.txt
     DEPENDS ${CMAKE_SOURCE_DIR}/tests/recipes/python-lines.py ${CMAKE_SOURCE_DIR}/docs/recipes.md
     VERBATIM)
+  set(blocks ${recipes}/recipe.nsh ${recipes}/recipe.wxs ${recipes}/recipe-schtasks.txt
+             ${recipes}/recipe-shortcut.txt ${recipes}/join-lines.txt)
+  add_custom_command(OUTPUT ${blocks}
+    COMMAND /usr/bin/python3 ${CMAKE_SOURCE_DIR}/tests/recipes/recipe-blocks.py
+            ${CMAKE_SOURCE_DIR}/docs/recipes.md ${CMAKE_SOURCE_DIR}/README.md ${recipes}
+    DEPENDS ${CMAKE_SOURCE_DIR}/tests/recipes/recipe-blocks.py ${CMAKE_SOURCE_DIR}/docs/recipes.md
+            ${CMAKE_SOURCE_DIR}/README.md
+    VERBATIM)
   add_custom_command(OUTPUT ${CMAKE_BINARY_DIR}/recipe-nsis.exe
     COMMAND ${RUNWAIT_MAKENSIS} -V2 -DOUT=${CMAKE_BINARY_DIR}/recipe-nsis.exe
-            -DRUNWAIT=$<TARGET_FILE:runwait> ${CMAKE_SOURCE_DIR}/tests/recipes/order.nsi
-    DEPENDS runwait ${CMAKE_SOURCE_DIR}/tests/recipes/order.nsi VERBATIM)
+            -DRUNWAIT=$<TARGET_FILE:runwait> -DRECIPE=${recipes}/recipe.nsh
+            ${CMAKE_SOURCE_DIR}/tests/recipes/order.nsi
+    DEPENDS runwait ${CMAKE_SOURCE_DIR}/tests/recipes/order.nsi ${recipes}/recipe.nsh VERBATIM)
   # wixl takes the file's source beside the .wxs it builds from.
   add_custom_command(OUTPUT ${CMAKE_BINARY_DIR}/recipe-msi.msi
-    COMMAND ${CMAKE_COMMAND} -E copy $<TARGET_FILE:runwait> ${CMAKE_SOURCE_DIR}/tests/recipes/order.wxs
-            ${recipes}
-    COMMAND ${RUNWAIT_WIXL} -o ${CMAKE_BINARY_DIR}/recipe-msi.msi order.wxs
+    COMMAND ${CMAKE_COMMAND} -E copy $<TARGET_FILE:runwait> ${recipes}
+    COMMAND ${RUNWAIT_WIXL} -o ${CMAKE_BINARY_DIR}/recipe-msi.msi recipe.wxs
     WORKING_DIRECTORY ${recipes}
-    DEPENDS runwait ${CMAKE_SOURCE_DIR}/tests/recipes/order.wxs VERBATIM)
+    DEPENDS runwait ${recipes}/recipe.wxs VERBATIM)
   add_custom_target(recipe_files DEPENDS ${CMAKE_BINARY_DIR}/python-lines.txt
-                    ${CMAKE_BINARY_DIR}/recipe-nsis.exe ${CMAKE_BINARY_DIR}/recipe-msi.msi)
+                    ${CMAKE_BINARY_DIR}/recipe-nsis.exe ${CMAKE_BINARY_DIR}/recipe-msi.msi ${blocks})
   add_executable(recipes_tests tests/wine/main.cpp tests/wine/console_host.cpp tests/wine/start.cpp
     tests/wine/launch.cpp tests/wine/recipes_test.cpp)
   target_link_libraries(recipes_tests PRIVATE runwait_core gtest user32 shell32 ole32 uuid)

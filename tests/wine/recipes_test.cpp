@@ -1,25 +1,33 @@
 // runwait where it is used: the places of docs/recipes.md, each driven as
-// that place drives it, with the recipe's own lines.
+// that place drives it, with the recipe's own lines read from the document
+// (tests/recipes/recipe-blocks.py and python-lines.py write them beside the
+// build), only the command, the folder and runwait's path filled.
 //
 //   place                          what is checked
-//   Python's subprocess, a list    each row of the recipe's table, read from
-//                                  docs/recipes.md: the line it gives is the
-//                                  one subprocess.list2cmdline makes, and
-//                                  reaches the probe as its last cell says
-//                                  (tests/recipes/python-lines.py)
-//   an NSIS installer, silent      the command wrote, paused and wrote again
-//   (ExecWait)                     before the installer's next step wrote,
-//                                  and ExecWait saw exit code 0
-//   an MSI custom action,          the same, between the deferred custom
-//   msiexec /qn                    action and the next one
+//   Python's subprocess, a list    each row of the recipe's table: the line
+//                                  it gives is the one
+//                                  subprocess.list2cmdline makes, and reaches
+//                                  the probe as its last cell says
+//   the README's join table        each line typed reaches the probe as its
+//                                  row says
+//   an NSIS installer, silent      the command wrote, paused and wrote again,
+//   (the recipe's lines)           in $OUTDIR, before the installer's next
+//                                  step wrote, and ExecWait saw exit code 0
+//   the recipe's MSI, msiexec /qn  the command wrote, paused and wrote again
+//                                  in the install folder before msiexec ended
 //   a shortcut started by the      runwait still ran while the command
-//   shell (IShellLinkW, then       paused, and had both lines written when
-//   ShellExecuteEx)                it ended (the shell gives no process
-//                                  handle for a shortcut under Wine: runwait
-//                                  is found as the pause's grandparent)
+//   shell (IShellLinkW, then       paused, in Start in, and had both lines
+//   ShellExecuteEx)                written when it ended (the shell gives no
+//                                  process handle for a shortcut under Wine:
+//                                  runwait is found as the pause's
+//                                  grandparent)
+//   the schtasks line, through     cmd hands the stand-in schtasks the whole
+//   cmd to a stand-in schtasks     /tr; started as the task would start it,
+//                                  that runs the command in its folder, its
+//                                  output in the log
 //
-// The command pauses in the probe, which sleeps: were runwait not to wait,
-// the next step would come before the command's last line.
+// The command pauses in the probe, which sleeps: were a caller not to wait,
+// its next step would come before the command's last line.
 #include <windows.h>
 
 #include <objbase.h>
@@ -80,6 +88,33 @@ struct Pause {
 
 const std::vector<std::string> kInOrder = {"command, first", "command, last"};
 
+// A document's block, as recipe-blocks.py wrote it beside the build.
+std::string Block(const std::string& name) {
+  return ReadFileText(BuildDir() + "\\recipes\\" + name);
+}
+
+// The text with its one example replaced; a document that no longer holds
+// the example fails the case, rather than running something else.
+std::string Filled(std::string text, const std::string& example, const std::string& value) {
+  const size_t at = text.find(example);
+  EXPECT_NE(at, std::string::npos) << "the recipe no longer holds " << example << ": " << text;
+  if (at != std::string::npos) text.replace(at, example.size(), value);
+  return text;
+}
+
+// A folder as the probe's record gives it, to compare: no trailing
+// backslash, in capitals.
+std::string FolderKey(std::string path) {
+  while (!path.empty() && path.back() == '\\') path.pop_back();
+  CharUpperBuffA(&path[0], DWORD(path.size()));
+  return path;
+}
+
+// Where the probe, the command's pause, ran.
+std::string PauseFolder(const std::string& dir) {
+  return FolderKey(ParseRecord(ReadFileText(dir + "\\probe.txt"))["cwd"]);
+}
+
 // The process two generations above this one (the probe's interpreter's
 // parent: the runwait that started it), where it still runs and its program
 // is runwait.exe; null otherwise.
@@ -134,6 +169,23 @@ TEST(recipes, python_subprocess_argument_lists) {
   EXPECT_GT(checked, 0) << "no row of docs/recipes.md's Python table";
 }
 
+TEST(recipes, readme_join_table) {
+  int checked = 0;
+  for (const std::string& row : Lines(Block("join-lines.txt"))) {
+    const size_t tab = row.find('\t');
+    const std::string typed = row.substr(0, tab), text = tab == std::string::npos ? "" : row.substr(tab + 1);
+    SCOPED_TRACE(typed);
+    Launch l = ProbeLaunch("");
+    l.commandLine = typed;
+    Outcome o = RunRunwait(l);
+    EXPECT_EQ(o.exitCode, 0u);
+    EXPECT_EQ(o.ChildCommandLine(), "\"" + ProbePath() + "\"  " + text)
+        << "the README says the interpreter receives " << (text.empty() ? "no /C" : text);
+    ++checked;
+  }
+  EXPECT_GT(checked, 0) << "no row of the README's join table";
+}
+
 TEST(recipes, nsis_installer_waits_for_the_command) {
   const std::string dir = CaseDir();
   Pause pause(dir);
@@ -143,35 +195,49 @@ TEST(recipes, nsis_installer_waits_for_the_command) {
   ASSERT_EQ(RunAndWait("\"" + BuildDir() + "\\recipe-nsis.exe\" /S"), 0u);
   std::vector<std::string> want = kInOrder;
   want.push_back("installer, next step: exit code 0");
-  EXPECT_EQ(Lines(ReadFileText(dir + "\\order.txt")), want);
+  EXPECT_EQ(Lines(ReadFileText(dir + "\\order.txt")), want) << "in $INSTDIR, the recipe's $OUTDIR";
+  EXPECT_EQ(PauseFolder(dir), FolderKey(dir)) << "the command ran elsewhere than $OUTDIR";
 }
 
+// The recipe's own MSI installs for the user, into %LOCALAPPDATA%\Example,
+// and runs its command there.
 TEST(recipes, msi_custom_action_waits_for_the_command) {
   const std::string dir = CaseDir(), msi = BuildDir() + "\\recipe-msi.msi";
+  char local[MAX_PATH];
+  ASSERT_TRUE(SUCCEEDED(SHGetFolderPathA(nullptr, CSIDL_LOCAL_APPDATA, nullptr, 0, local)));
+  const std::string installed_dir = std::string(local) + "\\Example";
   Pause pause(dir);
-  RunAndWait("msiexec /qn /x \"" + msi + "\"");  // one left behind would skip its actions
-  const DWORD installed =
-      RunAndWait("msiexec /qn /i \"" + msi + "\" ORDERDIR=" + dir + " PAUSE=" + ProbePath());
-  const std::string order = ReadFileText(dir + "\\order.txt");
+  RunAndWait("msiexec /qn /x \"" + msi + "\"");  // one left behind would skip its action
+  DeleteFileA((installed_dir + "\\order.txt").c_str());
+  const DWORD installed = RunAndWait("msiexec /qn /i \"" + msi + "\" PAUSE=" + ProbePath());
+  const std::string order = ReadFileText(installed_dir + "\\order.txt");
+  DeleteFileA((installed_dir + "\\order.txt").c_str());
   EXPECT_EQ(RunAndWait("msiexec /qn /x \"" + msi + "\""), 0u) << "the uninstall";
   ASSERT_EQ(installed, 0u) << order;
-  std::vector<std::string> want = kInOrder;
-  want.push_back("installer, next step");
-  EXPECT_EQ(Lines(order), want);
+  EXPECT_EQ(Lines(order), kInOrder) << "in " << installed_dir << ", when msiexec had ended";
+  EXPECT_EQ(PauseFolder(dir), FolderKey(installed_dir)) << "the command ran elsewhere than the install folder";
 }
 
 TEST(recipes, shortcut_started_by_the_shell_runs_the_command) {
   const std::string dir = CaseDir();
   Pause pause(dir);
+  // Target: the program, its first quoted part, then its arguments, the
+  // command in one pair of quotes; Start in: the folder.
+  const std::vector<std::string> recipe = Lines(Block("recipe-shortcut.txt"));
+  ASSERT_EQ(recipe.size(), 2u) << "not the Target and Start in";
+  const size_t program_end = recipe[0].find("\" ", 1);
+  ASSERT_TRUE(recipe[0][0] == '"' && program_end != std::string::npos) << recipe[0];
+  const std::string program = recipe[0].substr(1, program_end - 1), arguments = recipe[0].substr(program_end + 2);
+  ASSERT_TRUE(arguments.size() > 2 && arguments.front() == '"' && arguments.back() == '"') << arguments;
+  const std::string command = arguments.substr(1, arguments.size() - 2);
   ASSERT_TRUE(SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED)));
   IShellLinkW* link = nullptr;
   ASSERT_TRUE(SUCCEEDED(CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER,
                                          IID_IShellLinkW, reinterpret_cast<void**>(&link))));
-  // Target: the program, then its arguments; Start in: the case's folder.
-  link->SetPath(Widen(RunwaitPath()).c_str());
-  link->SetArguments(Widen("\"echo command, first>>order.txt&& " + ProbePath() +
-                           "&& echo command, last>>order.txt\"").c_str());
-  link->SetWorkingDirectory(Widen(dir).c_str());
+  link->SetPath(Widen(Filled(program, program, RunwaitPath())).c_str());
+  link->SetArguments(Widen(Filled(arguments, command, "echo command, first>>order.txt&& " + ProbePath() +
+                                                      "&& echo command, last>>order.txt")).c_str());
+  link->SetWorkingDirectory(Widen(Filled(recipe[1], recipe[1], dir)).c_str());
   IPersistFile* file = nullptr;
   ASSERT_TRUE(SUCCEEDED(link->QueryInterface(IID_IPersistFile, reinterpret_cast<void**>(&file))));
   const std::wstring lnk = Widen(dir + "\\order.lnk");
@@ -192,6 +258,53 @@ TEST(recipes, shortcut_started_by_the_shell_runs_the_command) {
   ASSERT_NE(runwait, nullptr) << "no runwait.exe ran while its command paused";
   EXPECT_EQ(WaitForSingleObject(runwait, 120000), DWORD(WAIT_OBJECT_0));
   CloseHandle(runwait);
-  EXPECT_EQ(Lines(ReadFileText(dir + "\\order.txt")), kInOrder) << "when runwait had ended";
+  EXPECT_EQ(Lines(ReadFileText(dir + "\\order.txt")), kInOrder) << "in Start in, when runwait had ended";
   CoUninitialize();
+}
+
+// The recipe's schtasks line, its runwait path, folder and log made the
+// case's, run by cmd from a batch file beside a stand-in schtasks (the
+// probe, which cmd finds in the current folder first) that records how it
+// was started. The task's command is its /tr as schtasks reads it, started
+// as the Task Scheduler starts one, from another folder.
+TEST(recipes, schtasks_line_hands_the_whole_command_to_the_task) {
+  const std::string dir = CaseDir();
+  std::string line = Block("recipe-schtasks.txt");
+  while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.pop_back();
+  line = Filled(line, "C:\\Users\\me\\AppData\\Local\\Programs\\runwait\\runwait.exe", RunwaitPath());
+  line = Filled(line, "C:\\logs\\backup.log", dir + "\\backup.log");
+  line = Filled(line, "C:\\backup", dir);
+  WriteFileText(dir + "\\line.cmd", "@" + line + "\r\n");
+  WriteFileText(dir + "\\backup.cmd", "@echo backup ran in %CD%\r\n");
+  ASSERT_TRUE(CopyFileA(ProbePath().c_str(), (dir + "\\schtasks.exe").c_str(), FALSE));
+  {
+    ScopedEnv env;
+    env.Set("PROBE_RECORD", (dir + "\\schtasks.txt").c_str());
+    STARTUPINFOA si = {};
+    si.cb = sizeof si;
+    PROCESS_INFORMATION pi;
+    std::string cmd = "cmd /C \"" + dir + "\\line.cmd\"";
+    std::vector<char> buffer(cmd.begin(), cmd.end());
+    buffer.push_back(0);
+    ASSERT_TRUE(StartRetrying([&] { return CreateProcessA(nullptr, buffer.data(), nullptr, nullptr, FALSE, 0,
+                                                          nullptr, dir.c_str(), &si, &pi); }, cmd));
+    ASSERT_EQ(WaitForSingleObject(pi.hProcess, 120000), DWORD(WAIT_OBJECT_0));
+    CloseHandle(pi.hProcess);
+    CloseHandle(pi.hThread);
+  }
+  const std::wstring asked = FromUtf8(Unhex(ParseRecord(ReadFileText(dir + "\\schtasks.txt"))["cmdline"]));
+  int argc = 0;
+  LPWSTR* argv = CommandLineToArgvW(asked.c_str(), &argc);
+  ASSERT_NE(argv, nullptr);
+  std::string task;
+  for (int i = 0; i + 1 < argc; ++i)
+    if (lstrcmpiW(argv[i], L"/tr") == 0) task = Utf8(argv[i + 1]);
+  LocalFree(argv);
+  ASSERT_FALSE(task.empty()) << "schtasks was given no /tr: " << Utf8(asked);
+  EXPECT_EQ(task, "\"" + RunwaitPath() + "\" \"cd /d " + dir + "&& backup.cmd > " + dir +
+                      "\\backup.log 2>&1\"")
+      << "cmd handed schtasks another /tr";
+  EXPECT_EQ(RunAndWait(task), 0u);  // from this program's folder, not the task's
+  EXPECT_EQ(Lines(ReadFileText(dir + "\\backup.log")), std::vector<std::string>{"backup ran in " + dir})
+      << "the task's command did not run in its folder, or its output missed the log";
 }

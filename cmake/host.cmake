@@ -147,6 +147,11 @@ add_test(NAME checks.install_lines_refuse_a_retyped_path
                  - ${CMAKE_SOURCE_DIR}/tests/scripts/check-install-lines ${CMAKE_SOURCE_DIR}
                  ${CMAKE_SOURCE_DIR}/tests/fixtures/path-lines.md)
 
+# And of the README's own PATH lines with one fault planted in each copy,
+# each refused in the words of its rule.
+add_test(NAME checks.install_lines_refuse_each_path_fault
+         COMMAND ${CMAKE_SOURCE_DIR}/tests/scripts/check-install-lines-faults)
+
 # And of a README that reads the user's Path as the registry holds it but
 # never writes it back: the README must hold both.
 add_test(NAME checks.install_lines_want_the_path_written_back

@@ -23,8 +23,8 @@
 //                                  grandparent)
 //   the schtasks line, through     cmd hands the stand-in schtasks the whole
 //   cmd to a stand-in schtasks     /tr; started as the task would start it,
-//                                  that runs the command in its folder, its
-//                                  output in the log
+//                                  that hands cmd the recipe's command, which
+//                                  runs in its folder, its output in the log
 //
 // The command pauses in the probe, which sleeps: were a caller not to wait,
 // its next step would come before the command's last line.
@@ -301,9 +301,16 @@ TEST(recipes, schtasks_line_hands_the_whole_command_to_the_task) {
     if (lstrcmpiW(argv[i], L"/tr") == 0) task = Utf8(argv[i + 1]);
   LocalFree(argv);
   ASSERT_FALSE(task.empty()) << "schtasks was given no /tr: " << Utf8(asked);
-  EXPECT_EQ(task, "\"" + RunwaitPath() + "\" \"cd /d " + dir + "&& backup.cmd > " + dir +
-                      "\\backup.log 2>&1\"")
-      << "cmd handed schtasks another /tr";
+  const std::string command = "cd /d " + dir + "&& backup.cmd > " + dir + "\\backup.log 2>&1";
+  EXPECT_EQ(task, "\"" + RunwaitPath() + "\" \"" + command + "\"") << "cmd handed schtasks another /tr";
+  {  // what cmd receives, the probe in its place
+    ScopedEnv env;
+    env.Set("COMSPEC", ProbePath().c_str());
+    env.Set("PROBE_RECORD", (dir + "\\interpreter.txt").c_str());
+    EXPECT_EQ(RunAndWait(task), 0u);
+    EXPECT_EQ(Unhex(ParseRecord(ReadFileText(dir + "\\interpreter.txt"))["cmdline"]),
+              "\"" + ProbePath() + "\"  /C " + command);
+  }
   EXPECT_EQ(RunAndWait(task), 0u);  // from this program's folder, not the task's
   EXPECT_EQ(Lines(ReadFileText(dir + "\\backup.log")), std::vector<std::string>{"backup ran in " + dir})
       << "the task's command did not run in its folder, or its output missed the log";

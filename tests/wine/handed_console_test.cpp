@@ -33,5 +33,13 @@ TEST(HandedConsole, a_console_of_its_own_in_a_pseudo_console_stops_at_once) {
   EXPECT_NE(said.find("is a pseudo console"), std::string::npos) << said;
   EXPECT_NE(said.find("HKCU\\Console\\%%Startup"), std::string::npos) << said;
   EXPECT_NE(said.find("{B23D10C0-E52E-411E-9D5B-C09FDF709C7D}"), std::string::npos) << said;
+  // What decided it: the window's class, whether it is visible and its
+  // style (or that there is none), the session and the window station.
+  const bool windowed = said.find("(window none;") == std::string::npos;
+  EXPECT_TRUE(!windowed || (said.find(", visible ") != std::string::npos &&
+                            said.find(", style 0x") != std::string::npos))
+      << said;
+  EXPECT_NE(said.find("; session "), std::string::npos) << said;
+  EXPECT_NE(said.find("; window station visible "), std::string::npos) << said;
   EXPECT_EQ(said.find("[ RUN"), std::string::npos) << "a case ran:\n" << said;
 }

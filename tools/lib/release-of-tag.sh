@@ -21,7 +21,9 @@ release_of_tag() {
   take_folder "$out"
   out=$(cd "$out" && pwd)
   src=$(mktemp -d)
-  trap 'rm -rf "$src"' EXIT
+  # Expanded now: src is local, and gone by the time the script exits.
+  # shellcheck disable=SC2064
+  trap "rm -rf '$src'" EXIT
   tree_git archive "$commit" | tar -x -C "$src"
   repo=$(repository)
   [ -z "$repo" ] || given+=("RUNWAIT_RELEASE_REPO=$repo")

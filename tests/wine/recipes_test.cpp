@@ -58,16 +58,17 @@ std::vector<std::string> Lines(const std::string& text) {
   return lines;
 }
 
-// Starts a program with a command line of its own and waits for it, within
-// two minutes; its exit code, or kNotStarted.
-DWORD RunAndWait(const std::string& commandLine) {
+// Starts a program with a command line of its own, in FOLDER where one is
+// given, and waits for it, within two minutes; its exit code, or
+// kNotStarted.
+DWORD RunAndWait(const std::string& commandLine, const char* folder = nullptr) {
   STARTUPINFOA si = {};
   si.cb = sizeof si;
   PROCESS_INFORMATION pi;
   std::vector<char> line(commandLine.begin(), commandLine.end());
   line.push_back(0);
   if (!StartRetrying([&] { return CreateProcessA(nullptr, line.data(), nullptr, nullptr, FALSE, 0,
-                                                 nullptr, nullptr, &si, &pi); },
+                                                 nullptr, folder, &si, &pi); },
                      commandLine))
     return kNotStarted;
   DWORD code = kNotStarted;
@@ -280,17 +281,8 @@ TEST(recipes, schtasks_line_hands_the_whole_command_to_the_task) {
   {
     ScopedEnv env;
     env.Set("PROBE_RECORD", (dir + "\\schtasks.txt").c_str());
-    STARTUPINFOA si = {};
-    si.cb = sizeof si;
-    PROCESS_INFORMATION pi;
-    std::string cmd = "cmd /C \"" + dir + "\\line.cmd\"";
-    std::vector<char> buffer(cmd.begin(), cmd.end());
-    buffer.push_back(0);
-    ASSERT_TRUE(StartRetrying([&] { return CreateProcessA(nullptr, buffer.data(), nullptr, nullptr, FALSE, 0,
-                                                          nullptr, dir.c_str(), &si, &pi); }, cmd));
-    ASSERT_EQ(WaitForSingleObject(pi.hProcess, 120000), DWORD(WAIT_OBJECT_0));
-    CloseHandle(pi.hProcess);
-    CloseHandle(pi.hThread);
+    ASSERT_NE(RunAndWait("cmd /C \"" + dir + "\\line.cmd\"", dir.c_str()), kNotStarted)
+        << "cmd did not start, or did not end within two minutes";
   }
   const std::wstring asked = FromUtf8(Unhex(ParseRecord(ReadFileText(dir + "\\schtasks.txt"))["cmdline"]));
   int argc = 0;
